@@ -89,7 +89,7 @@ void AppDelegate::stopAndSend()
         });
         return;
     }
-    VoiceAPI::dictate(std::move(*audio), mode, vocab, [self, mode](VoiceAPI::DictationResult result) {
+    VoiceAPI::dictate(std::move(*audio), mode, vocab, [self, mode](DictationResult result) {
         platform::mainQueue().async([self, mode, result = std::move(result)] {
             auto strong = self.lock();
             if (!strong)
