@@ -1,4 +1,5 @@
 #include "platform/linux/CurlHttpClient.h"
+#include "support/LoopbackPort.h"
 #include "support/VirtualDispatcher.h"
 
 #include <gtest/gtest.h>
@@ -60,20 +61,6 @@ private:
 };
 
 std::vector<std::uint8_t> bytesOf(const std::string& text) { return { text.begin(), text.end() }; }
-
-// A port on which nothing listens (taken from the system, then released).
-int closedPort()
-{
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    close(fd);
-    return ntohs(address.sin_port);
-}
 
 class HttpClientTest : public ::testing::Test {
 protected:
@@ -260,7 +247,7 @@ TEST_F(HttpClientTest, RefusesRequestsThatCannotBeSentSafelyWithoutSendingThem)
 
 TEST_F(HttpClientTest, MapsTransportFailuresToTheirKinds)
 {
-    auto refused = exchange(get("http://127.0.0.1:" + std::to_string(closedPort()) + "/"));
+    auto refused = exchange(get("http://127.0.0.1:" + std::to_string(test::unusedLoopbackPort()) + "/"));
     ASSERT_TRUE(refused.error);
     EXPECT_EQ(refused.error->kind, HttpErrorKind::cannotConnectToHost);
     EXPECT_FALSE(refused.error->description.empty());
