@@ -30,7 +30,7 @@ struct HttpRequest {
     // Shared so that a retry sends the very same bytes without copying them.
     std::shared_ptr<const std::vector<std::uint8_t>> body;
     // Longest time the exchange may stay idle (nothing sent, nothing received), not the total time:
-    // a large upload on a slow line runs as long as bytes keep moving.
+    // a large upload on a slow line runs as long as bytes keep moving. Zero or less means 60 s.
     double timeout = 60;
     CachePolicy cachePolicy = CachePolicy::protocolDefault;
     // An answer whose body would be larger fails with dataLengthExceedsMaximum.

@@ -252,6 +252,11 @@ TEST_F(HttpClientTest, MapsTransportFailuresToTheirKinds)
     EXPECT_EQ(refused.error->kind, HttpErrorKind::cannotConnectToHost);
     EXPECT_FALSE(refused.error->description.empty());
 
+    // A TLS handshake with a server that speaks plain HTTP.
+    auto handshake = exchange(get("https://127.0.0.1:" + std::to_string(server.port) + "/echo"));
+    ASSERT_TRUE(handshake.error);
+    EXPECT_EQ(handshake.error->kind, HttpErrorKind::secureConnectionFailed);
+
     server.server.Get("/cut", [](const httplib::Request&, httplib::Response& response) {
         response.set_content_provider(1000, "text/plain", [](size_t, size_t, httplib::DataSink&) { return false; });
     });

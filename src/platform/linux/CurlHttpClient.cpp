@@ -426,6 +426,9 @@ CurlHttpClient::~CurlHttpClient()
 
 std::shared_ptr<HttpTask> CurlHttpClient::send(HttpRequest request, DispatchQueue& queue, HttpCompletion completion)
 {
+    // No timeout means the usual one, as on other platforms.
+    if (!(request.timeout > 0))
+        request.timeout = 60;
     auto transfer = std::make_shared<Transfer>();
     transfer->shared = shared_;
     transfer->request = std::move(request);
