@@ -14,35 +14,15 @@ using platform::AXUIElement;
 
 std::string axErrorName(AXError error)
 {
+    static const std::pair<AXError, const char*> names[]
+        = { { AXError::success, "success" }, { AXError::illegalArgument, "illegalArgument" },
+              { AXError::invalidUIElement, "invalidUIElement" }, { AXError::cannotComplete, "cannotComplete" },
+              { AXError::attributeUnsupported, "attributeUnsupported" }, { AXError::notImplemented, "notImplemented" },
+              { AXError::apiDisabled, "apiDisabled" }, { AXError::noValue, "noValue" } };
     const char* name = "AXError";
-    switch (error) {
-    case AXError::success:
-        name = "success";
-        break;
-    case AXError::illegalArgument:
-        name = "illegalArgument";
-        break;
-    case AXError::invalidUIElement:
-        name = "invalidUIElement";
-        break;
-    case AXError::cannotComplete:
-        name = "cannotComplete";
-        break;
-    case AXError::attributeUnsupported:
-        name = "attributeUnsupported";
-        break;
-    case AXError::notImplemented:
-        name = "notImplemented";
-        break;
-    case AXError::apiDisabled:
-        name = "apiDisabled";
-        break;
-    case AXError::noValue:
-        name = "noValue";
-        break;
-    default:
-        break;
-    }
+    for (const auto& [code, known] : names)
+        if (code == error)
+            name = known;
     return std::string(name) + "(" + std::to_string(static_cast<std::int32_t>(error)) + ")";
 }
 
