@@ -12,16 +12,19 @@ using platform::AXUIElement;
 namespace {
 
 struct FakeHandle final : platform::AXElementHandle {
-    explicit FakeHandle(std::shared_ptr<FakeElement> target)
-        : element(std::move(target))
+    explicit FakeHandle(const std::shared_ptr<FakeElement>& target)
+        : element(target)
+        , identity(target.get())
     {
     }
     bool equals(const platform::AXElementHandle& other) const override
     {
         const auto* fake = dynamic_cast<const FakeHandle*>(&other);
-        return fake && fake->element == element;
+        return fake && fake->identity == identity;
     }
-    std::shared_ptr<FakeElement> element;
+    // Weak: elements refer to each other (focus, ancestors); the accessibility fake owns them.
+    std::weak_ptr<FakeElement> element;
+    const FakeElement* identity;
 };
 
 } // namespace
@@ -70,6 +73,7 @@ std::shared_ptr<FakeElement> FakeAccessibility::addField(
     std::int32_t pid, std::u16string value, AXRange selection, std::string role)
 {
     auto field = std::make_shared<FakeElement>(pid);
+    elements_.push_back(field);
     field->isText = true;
     field->value = std::move(value);
     field->selection = selection;
@@ -99,7 +103,7 @@ std::shared_ptr<FakeElement> FakeAccessibility::focused(std::int32_t pid)
 std::shared_ptr<FakeElement> FakeAccessibility::element(const AXUIElement& ref)
 {
     const auto* handle = dynamic_cast<const FakeHandle*>(ref.handle());
-    return handle ? handle->element : nullptr;
+    return handle ? handle->element.lock() : nullptr;
 }
 
 int FakeAccessibility::setAttributeCalls(const std::string& attribute) const

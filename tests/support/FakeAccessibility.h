@@ -81,6 +81,7 @@ public:
 private:
     std::map<std::int32_t, std::shared_ptr<FakeElement>> applications_;
     std::map<std::string, int> setCalls_;
+    std::vector<std::shared_ptr<FakeElement>> elements_;
 };
 
 } // namespace veskaro::test
