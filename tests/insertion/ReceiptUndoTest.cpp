@@ -21,26 +21,30 @@ protected:
 
 TEST_F(ReceiptUndoTest, UndoPutsTheReplacedTextAndSelectionBack)
 {
-    auto f = field(u"abcdef", { 2, 2 });
-    auto receipt = insertWithReceipt(f, "XY");
-    EXPECT_EQ(receipt.insertedRange, (AXRange { 2, 2 }));
-    EXPECT_EQ(receipt.originalSelectedText, u"cd");
-    EXPECT_EQ(receipt.expectedValue, u"abXYef");
-    EXPECT_EQ(receipt.expectedCaret, (AXRange { 4, 0 }));
-    EXPECT_TRUE(DirectTextInput::undo(receipt));
-    EXPECT_EQ(f->value, u"abcdef");
-    EXPECT_EQ(f->selection, (AXRange { 2, 2 }));
-}
-
-TEST_F(ReceiptUndoTest, UndoAtAPlainCaretDeletesTheInsertion)
-{
-    auto f = field(u"ab", { 1, 0 });
-    auto receipt = insertWithReceipt(f, "😀");
-    EXPECT_EQ(receipt.originalSelectedText, u"");
-    EXPECT_EQ(receipt.insertedRange, (AXRange { 1, 2 }));
-    EXPECT_TRUE(DirectTextInput::undo(receipt));
-    EXPECT_EQ(f->value, u"ab");
-    EXPECT_EQ(f->selection, (AXRange { 1, 0 }));
+    struct Case {
+        std::u16string value;
+        AXRange selection;
+        std::string text;
+        AXRange insertedRange;
+        std::u16string originalSelectedText, expectedValue;
+        AXRange expectedCaret;
+    };
+    const Case cases[] = {
+        { u"abcdef", { 2, 2 }, "XY", { 2, 2 }, u"cd", u"abXYef", { 4, 0 } },
+        { u"ab", { 1, 0 }, "😀", { 1, 2 }, u"", u"a😀b", { 3, 0 } },
+    };
+    for (const auto& c : cases) {
+        DirectTextInput::resetState();
+        auto f = field(c.value, c.selection);
+        auto receipt = insertWithReceipt(f, c.text);
+        EXPECT_EQ(receipt.insertedRange, c.insertedRange);
+        EXPECT_EQ(receipt.originalSelectedText, c.originalSelectedText);
+        EXPECT_EQ(receipt.expectedValue, c.expectedValue);
+        EXPECT_EQ(receipt.expectedCaret, c.expectedCaret);
+        EXPECT_TRUE(DirectTextInput::undo(receipt));
+        EXPECT_EQ(f->value, c.value);
+        EXPECT_EQ(f->selection, c.selection);
+    }
 }
 
 TEST_F(ReceiptUndoTest, AnyChangeSinceTheInsertionLeavesTheFieldUntouched)
