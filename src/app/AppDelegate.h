@@ -92,6 +92,12 @@ public:
     bool canRetry() const { return retryEnabled; }
     bool keysAreSuspended() const { return keysSuspended; }
     bool isTrustPollRunning() const { return trustPollTimer != nullptr; }
+    // How many events of a kind went to the push-to-talk machine.
+    std::size_t eventCount(PTTEvent::Kind kind) const
+    {
+        auto found = eventCounts.find(kind);
+        return found == eventCounts.end() ? 0 : found->second;
+    }
 
 private:
     std::weak_ptr<AppDelegate> weak() { return weak_from_this(); }
@@ -188,6 +194,7 @@ private:
     std::string lastResultStatus = "まだ音声入力していません";
     std::optional<std::string> lastResultDetail;
     std::optional<std::string> lastResultText;
+    std::map<PTTEvent::Kind, std::size_t> eventCounts;
 };
 
 } // namespace veskaro

@@ -32,6 +32,7 @@ constexpr platform::Color secondaryLabelColor { 0.24, 0.24, 0.26, 0.6 };
 
 void AppDelegate::handleRecordKey(const PTTEvent& event)
 {
+    ++eventCounts[event.kind];
     PTTAction action = ptt.handle(event);
     carryOut(action, event);
     updateEscHotKeys();

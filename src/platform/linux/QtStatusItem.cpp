@@ -95,11 +95,19 @@ QtStatusItem::QtStatusItem()
 
 QtStatusItem::~QtStatusItem() = default;
 
-void QtStatusItem::setVisible(bool visible) { tray_->setVisible(visible); }
+// A tray icon without an image cannot show; it appears with its first image.
+void QtStatusItem::setVisible(bool visible)
+{
+    visible_ = visible;
+    if (!tray_->icon().isNull() || !visible)
+        tray_->setVisible(visible);
+}
 
 void QtStatusItem::setImage(const std::string& symbolName, std::optional<Color> tint, bool isTemplate)
 {
     tray_->setIcon(symbolIcon(symbolName, tint, isTemplate));
+    if (visible_ && !tray_->isVisible())
+        tray_->setVisible(true);
 }
 
 void QtStatusItem::setToolTip(const std::string& text) { tray_->setToolTip(QString::fromStdString(text)); }

@@ -30,6 +30,7 @@ private:
     std::unique_ptr<QSystemTrayIcon> tray_;
     std::unique_ptr<QMenu> qmenu_;
     std::shared_ptr<Menu> menu_;
+    bool visible_ = false;
 };
 
 } // namespace veskaro::platform::linux_impl
