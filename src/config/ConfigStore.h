@@ -21,6 +21,9 @@ void setMode(const std::string& key);
 // Defined with the key model (src/keys), which owns the stored JSON form.
 KeyBindings keyBindings();
 void setKeyBindings(const KeyBindings& bindings);
+// The raw "key_bindings" value (JSON text); none when missing or not text.
+std::optional<std::string> keyBindingsData();
+void setKeyBindingsData(const std::string& json);
 
 std::string vocabText();
 void setVocabText(const std::string& text);
