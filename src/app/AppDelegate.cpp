@@ -13,6 +13,7 @@
 #include "service/VoiceAPI.h"
 #include "settings/VoiceSettingsWindowController.h"
 #include "update/Updater.h"
+#include "vocabulary/VocabWindow.h" // the controller's header needs the complete window type
 #include "vocabulary/VocabWindowController.h"
 
 namespace veskaro {

@@ -40,7 +40,7 @@ public:
     static constexpr std::uint32_t pasteLastHotKeyId = 4;
     static constexpr std::uint32_t firstBindingHotKeyId = 100;
     static constexpr std::uint32_t firstFnHotKeyId = 200;
-    static constexpr std::uint16_t escKeyCode = 53;
+    static constexpr platform::MacKeyCode escKeyCode { 53 };
     static constexpr std::uint32_t controlOptionMask = 0x1800;
 
     static constexpr double startFeedbackDelay = 0.12;
@@ -151,7 +151,7 @@ private:
     void fnChanged(bool down);
     void prepareFirstFnUse();
     std::optional<platform::HotKeyRef> registerHotKey(const KeyCombo& combo, std::uint32_t id);
-    std::optional<platform::HotKeyRef> registerHotKey(std::uint16_t keyCode, std::uint32_t modifiers, std::uint32_t id);
+    std::optional<platform::HotKeyRef> registerHotKey(platform::MacKeyCode keyCode, std::uint32_t modifiers, std::uint32_t id);
     void unregisterAll(std::vector<platform::HotKeyRef>& refs);
 
     // Fields, as the controller keeps them for the whole run.

@@ -9,6 +9,8 @@
 #include "platform/Application.h"
 #include "platform/SecureInput.h"
 
+#include <utility>
+
 namespace veskaro {
 
 namespace {
@@ -24,7 +26,7 @@ std::string joined(const std::vector<std::string>& names, const std::string& sep
 } // namespace
 
 std::optional<platform::HotKeyRef> AppDelegate::registerHotKey(
-    std::uint16_t keyCode, std::uint32_t modifiers, std::uint32_t id)
+    platform::MacKeyCode keyCode, std::uint32_t modifiers, std::uint32_t id)
 {
     return platform::hotKeys().registerHotKey(keyCode, modifiers, platform::HotKeyID { hotKeySignature, id });
 }
@@ -33,7 +35,7 @@ std::optional<platform::HotKeyRef> AppDelegate::registerHotKey(const KeyCombo& c
 {
     if (!combo.keyCode)
         return std::nullopt;
-    return registerHotKey(combo.keyCode->value, combo.carbonModifiers(), id);
+    return registerHotKey(*combo.keyCode, combo.carbonModifiers(), id);
 }
 
 void AppDelegate::unregisterAll(std::vector<platform::HotKeyRef>& refs)
@@ -260,7 +262,7 @@ void AppDelegate::activateUp()
 void AppDelegate::otherKey(std::optional<platform::MacKeyCode> keyCode)
 {
     pendingStartProblem.reset();
-    if (keyCode && keyCode->value == escKeyCode && activeBindings.cancelEnabled)
+    if (keyCode == escKeyCode && activeBindings.cancelEnabled)
         handleRecordKey(PTTEvent::cancel());
     else
         handleRecordKey(PTTEvent::otherKeyPressed());

@@ -116,7 +116,7 @@ void AppDelegate::menuWillOpen()
 
 std::string AppDelegate::vocabMenuTitle() const
 {
-    std::size_t count = VocabParser::parse(ConfigStore::vocabText()).entries.size();
+    std::size_t count = VocabParser::parse(ConfigStore::vocabText()).size();
     if (count == 0)
         return "単語登録…";
     return "単語登録…（" + std::to_string(count) + "語）";

@@ -9,48 +9,33 @@
 #include "insertion/CurrentTextInput.h"
 #include "insertion/DirectTextInput.h"
 #include "lastresult/LastTextWindowController.h"
+
+#include <QWidget> // the controller's header needs the complete window type
 #include "onboarding/OnboardingWindowController.h"
 #include "service/VoiceAPI.h"
+#include "vocabulary/UnicodeText.h"
 #include "vocabulary/VocabParser.h"
 
 namespace veskaro {
 
 namespace {
 
-bool isBlank(char32_t c) { return c == U' ' || c == U'\t' || c == U'\n' || c == U'\r' || c == U'\v' || c == U'\f'; }
-
-// White space and line breaks trimmed at both ends; Unicode spaces (U+3000 and the like) included.
-std::string trimmed(const std::string& text)
+// Trimmed of white space and line breaks at both ends.
+std::string trimmed(std::string_view text)
 {
-    auto isSpaceAt = [&](std::size_t index, std::size_t& length) {
-        unsigned char c = text[index];
-        if (c < 0x80) {
-            length = 1;
-            return isBlank(c);
+    static constexpr std::string_view lineBreaks[] = { "\n", "\r", "\v", "\f", "\u0085", "\u2028", "\u2029" };
+    while (true) {
+        std::string_view before = text;
+        text = unicode::trimBlanks(text);
+        for (std::string_view lineBreak : lineBreaks) {
+            if (text.starts_with(lineBreak))
+                text.remove_prefix(lineBreak.size());
+            if (text.ends_with(lineBreak))
+                text.remove_suffix(lineBreak.size());
         }
-        static const char* const spaces[] = { "\u00a0", "\u1680", "\u2000", "\u2001", "\u2002", "\u2003", "\u2004",
-            "\u2005", "\u2006", "\u2007", "\u2008", "\u2009", "\u200a", "\u2028", "\u2029", "\u202f", "\u205f",
-            "\u3000", "\u0085" };
-        for (const char* space : spaces)
-            if (text.compare(index, std::char_traits<char>::length(space), space) == 0) {
-                length = std::char_traits<char>::length(space);
-                return true;
-            }
-        return false;
-    };
-    std::size_t begin = 0, length = 0;
-    while (begin < text.size() && isSpaceAt(begin, length))
-        begin += length;
-    std::size_t end = text.size();
-    while (end > begin) {
-        std::size_t start = end - 1;
-        while (start > begin && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80)
-            --start;
-        if (!isSpaceAt(start, length) || start + length != end)
-            break;
-        end = start;
+        if (text.size() == before.size())
+            return std::string(text);
     }
-    return text.substr(begin, end - begin);
 }
 
 std::string withDiagnostic(const std::string& message, const std::optional<std::string>& diagnostic)
@@ -79,7 +64,7 @@ void AppDelegate::stopAndSend()
     HUD::shared().show("✍️ 文章に整えています…（そのままお待ちください）", HUD::accent());
 
     std::string mode = ConfigStore::mode();
-    std::vector<VocabEntry> vocab = VocabParser::parse(ConfigStore::vocabText()).entries;
+    std::vector<VocabEntry> vocab = VocabParser::parse(ConfigStore::vocabText());
     auto self = weak();
     if (!RecordingPolicy::accepts(static_cast<long long>(audio->data.size()))) {
         platform::mainQueue().async([self] {

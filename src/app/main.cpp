@@ -4,13 +4,16 @@
 #include "platform/linux/CanberraSounds.h"
 #include "platform/linux/DBusNotifications.h"
 #include "platform/linux/DBusSingleInstance.h"
+#include "platform/linux/DesktopWorkspace.h"
 #include "platform/linux/DisplaySession.h"
 #include "platform/linux/LinuxAccessibilityTrust.h"
 #include "platform/linux/LogindSessionEvents.h"
 #include "platform/linux/QtApplication.h"
 #include "platform/linux/QtDispatcher.h"
+#include "platform/linux/QtKeyEventMonitors.h"
 #include "platform/linux/QtStatusItem.h"
 #include "platform/linux/XcbHotKeys.h"
+#include "platform/linux/XkbKeyboardLayout.h"
 
 #include <QApplication>
 #include <QSocketNotifier>
@@ -88,6 +91,12 @@ int main(int argc, char** argv)
     install<SessionEvents>(sessionEvents);
     linux_impl::LinuxAccessibilityTrust trust;
     install<AccessibilityTrust>(trust);
+    linux_impl::DesktopWorkspace workspace;
+    install<Workspace>(workspace);
+    linux_impl::QtKeyEventMonitors keyEventMonitors;
+    install<KeyEventMonitors>(keyEventMonitors);
+    linux_impl::XkbKeyboardLayout keyboardLayout;
+    install<KeyboardLayout>(keyboardLayout);
 
     auto delegate = std::make_shared<AppDelegate>();
     linux_impl::DBusSingleInstance instance;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Installed.h"
+#include "platform/KeyCodes.h"
 
 #include <cstdint>
 #include <functional>
@@ -33,7 +34,7 @@ public:
     // Answers none when the combination cannot be registered: another client holds it, the key code has
     // no key on this keyboard, or there is no display. Call on the main thread.
     virtual std::optional<HotKeyRef> registerHotKey(
-        std::uint16_t keyCode, std::uint32_t carbonModifiers, HotKeyID hotKey)
+        MacKeyCode keyCode, std::uint32_t carbonModifiers, HotKeyID hotKey)
         = 0;
     // Unknown or already removed references are ignored.
     virtual void unregisterHotKey(HotKeyRef ref) = 0;

@@ -97,7 +97,7 @@ TEST_F(HotKeysOnX, PressAndReleaseArriveWithTheRegisteredIdAlsoWithCapsLockOn)
 {
     ASSERT_TRUE(hotKeys_.connected());
     collect();
-    auto ref = hotKeys_.registerHotKey(2, controlOption, HotKeyID { 0x5658484b, 1 });
+    auto ref = hotKeys_.registerHotKey(platform::MacKeyCode { 2 }, controlOption, HotKeyID { 0x5658484b, 1 });
     ASSERT_TRUE(ref);
 
     server_.chord({ controlL, altL, keyD });
@@ -126,13 +126,13 @@ TEST_F(HotKeysOnX, PressAndReleaseArriveWithTheRegisteredIdAlsoWithCapsLockOn)
 TEST_F(HotKeysOnX, ACombinationHeldElsewhereOrWithoutAKeyFailsToRegister)
 {
     ASSERT_TRUE(server_.grab(keyZ, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1));
-    EXPECT_FALSE(hotKeys_.registerHotKey(6, controlOption, HotKeyID { 0, 2 }));
+    EXPECT_FALSE(hotKeys_.registerHotKey(platform::MacKeyCode { 6 }, controlOption, HotKeyID { 0, 2 }));
     // A failed registration leaves no partial grab: the other variants are still free for others.
     EXPECT_TRUE(server_.grab(keyZ, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1 | XCB_MOD_MASK_LOCK));
 
-    EXPECT_FALSE(hotKeys_.registerHotKey(0x7fff, 0, HotKeyID { 0, 5 })) << "no key for this code";
-    ASSERT_TRUE(hotKeys_.registerHotKey(2, controlOption, HotKeyID { 0, 1 }));
-    EXPECT_FALSE(hotKeys_.registerHotKey(2, controlOption, HotKeyID { 0, 100 })) << "registered twice";
+    EXPECT_FALSE(hotKeys_.registerHotKey(platform::MacKeyCode { 0x7fff }, 0, HotKeyID { 0, 5 })) << "no key for this code";
+    ASSERT_TRUE(hotKeys_.registerHotKey(platform::MacKeyCode { 2 }, controlOption, HotKeyID { 0, 1 }));
+    EXPECT_FALSE(hotKeys_.registerHotKey(platform::MacKeyCode { 2 }, controlOption, HotKeyID { 0, 100 })) << "registered twice";
     EXPECT_FALSE(server_.grab(keyD, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1)) << "ours now";
 }
 

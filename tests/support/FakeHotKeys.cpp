@@ -3,12 +3,12 @@
 namespace veskaro::test {
 
 std::optional<platform::HotKeyRef> FakeHotKeys::registerHotKey(
-    std::uint16_t keyCode, std::uint32_t carbonModifiers, platform::HotKeyID hotKey)
+    platform::MacKeyCode keyCode, std::uint32_t carbonModifiers, platform::HotKeyID hotKey)
 {
-    if (taken.count({ keyCode, carbonModifiers }) || isRegistered(keyCode, carbonModifiers))
+    if (taken.count({ keyCode.value, carbonModifiers }) || isRegistered(keyCode.value, carbonModifiers))
         return std::nullopt;
     platform::HotKeyRef ref { next_++ };
-    live_[ref.value] = Registration { keyCode, carbonModifiers, hotKey };
+    live_[ref.value] = Registration { keyCode.value, carbonModifiers, hotKey };
     return ref;
 }
 

@@ -19,7 +19,7 @@ public:
 
     void setHandler(Handler handler) override { handler_ = std::move(handler); }
     std::optional<platform::HotKeyRef> registerHotKey(
-        std::uint16_t keyCode, std::uint32_t carbonModifiers, platform::HotKeyID hotKey) override;
+        platform::MacKeyCode keyCode, std::uint32_t carbonModifiers, platform::HotKeyID hotKey) override;
     void unregisterHotKey(platform::HotKeyRef ref) override { live_.erase(ref.value); }
 
     // Calls the handler as the platform does for a registered combination: false when none is.

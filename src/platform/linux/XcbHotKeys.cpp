@@ -1,6 +1,7 @@
 #include "platform/linux/XcbHotKeys.h"
 
 #include "platform/Dispatch.h"
+#include "platform/linux/KeyCodeTable.h"
 
 #include <QSocketNotifier>
 
@@ -10,7 +11,6 @@
 #include <xcb/xkb.h>
 #undef explicit
 
-#include <array>
 #include <cstdlib>
 
 namespace veskaro::platform::linux_impl {
@@ -25,43 +25,7 @@ template <class T> using XcbReply = std::unique_ptr<T, FreeDeleter>;
 constexpr std::uint16_t relevantModifiers = XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1 | XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_4;
 constexpr std::uint32_t numLockKeysym = 0xff7f;
 
-// Positional: macOS ANSI virtual key code → evdev code + 8, for the keys of the fixed hot keys and the
-// common bindings.
-std::optional<std::uint8_t> interimKeycode(std::uint16_t keyCode)
-{
-    struct Entry {
-        std::uint16_t mac;
-        std::uint8_t x;
-    };
-    static constexpr std::array<Entry, 18> table { {
-        { 0, 38 },
-        { 1, 39 },
-        { 2, 40 },
-        { 3, 41 },
-        { 6, 52 },
-        { 7, 53 },
-        { 8, 54 },
-        { 9, 55 },
-        { 11, 56 },
-        { 36, 36 },
-        { 48, 23 },
-        { 49, 65 },
-        { 53, 9 },
-        { 96, 71 },
-        { 97, 72 },
-        { 122, 67 },
-        { 120, 68 },
-        { 99, 69 },
-    } };
-    for (const auto& entry : table)
-        if (entry.mac == keyCode)
-            return entry.x;
-    return std::nullopt;
-}
-
 } // namespace
-
-std::optional<std::uint8_t> xKeycodeForMacKeyCode(std::uint16_t keyCode) { return interimKeycode(keyCode); }
 
 std::uint16_t xModifiersForCarbon(std::uint32_t carbonModifiers)
 {
@@ -154,7 +118,8 @@ std::optional<HotKeyRef> XcbHotKeys::registerHotKey(
 {
     if (!connection_)
         return std::nullopt;
-    std::optional<std::uint8_t> keycode = xKeycodeForMacKeyCode(keyCode);
+    std::optional<XKeycode> x = xKeycode(macKey);
+    std::optional<std::uint8_t> keycode = x ? std::optional<std::uint8_t>(x->value) : std::nullopt;
     const xcb_setup_t* setup = xcb_get_setup(connection_);
     // Keycode 0 would mean AnyKey: a grab of the whole keyboard.
     if (!keycode || *keycode == 0 || *keycode < setup->min_keycode || *keycode > setup->max_keycode)

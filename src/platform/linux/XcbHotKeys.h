@@ -28,7 +28,7 @@ public:
 
     void setHandler(Handler handler) override;
     std::optional<HotKeyRef> registerHotKey(
-        std::uint16_t keyCode, std::uint32_t carbonModifiers, HotKeyID hotKey) override;
+        MacKeyCode keyCode, std::uint32_t carbonModifiers, HotKeyID hotKey) override;
     void unregisterHotKey(HotKeyRef ref) override;
 
 private:
@@ -52,8 +52,6 @@ private:
     std::map<std::uint8_t, HotKeyID> down_;
 };
 
-// The X keycode of the physical key with this macOS virtual key code, or none.
-std::optional<std::uint8_t> xKeycodeForMacKeyCode(std::uint16_t keyCode);
 // The core X modifier mask for Carbon modifier masks (⌃ Control, ⌥ Mod1, ⇧ Shift, ⌘ Mod4).
 std::uint16_t xModifiersForCarbon(std::uint32_t carbonModifiers);
 
