@@ -2,7 +2,7 @@
 #include "app/ControllerHarness.h"
 
 #include "config/ConfigStore.h"
-#include "insertion/DirectUtf16.h"
+#include "onboarding/OnboardingWindowController.h"
 
 using namespace veskaro;
 using namespace veskaro::test;
@@ -77,7 +77,9 @@ TEST_F(Dictation, ATapTurnsIntoHandsFreeAndTheNextPressSends)
     pressRecordKey();
     advance(0.2);
     releaseRecordKey();
-    EXPECT_EQ(barTexts().back(), "🎙 ハンズフリーで聞いています…（そのまま）もう一度 ⌃⌥D で送信・Escで取り消し");
+    EXPECT_EQ(barTexts().back(),
+        "🎙 ハンズフリーで聞いています…（そのまま）もう一度 ⌃⌥D "
+        "で送信・Escで取り消し");
     advance(3.0);
     EXPECT_EQ(sounds.played, std::vector<std::string> { "Tink" }) << "one start sound only";
     EXPECT_TRUE(service.received("/api/dictate").empty());
@@ -115,8 +117,7 @@ TEST_F(Dictation, TheRecordingLimitPausesForConfirmationAndTheKeySendsIt)
     EXPECT_EQ(app->pushToTalk().state, PTTState::awaitingConfirmation());
     EXPECT_EQ(sounds.played, (std::vector<std::string> { "Tink", "Pop" }));
     EXPECT_EQ(HUD::shared().requests().back().kind, Kind::awaitingConfirmation);
-    EXPECT_EQ(barTexts().back(),
-        "録音が10分になったため停止しました。↑ または ⌃⌥D を押すと確定、Escで取り消します。");
+    EXPECT_EQ(barTexts().back(), "録音が10分になったため停止しました。↑ または ⌃⌥D を押すと確定、Escで取り消します。");
     EXPECT_EQ(status.symbol(), "mic.fill");
     EXPECT_TRUE(hotKeys.isRegistered(53, 0)) << "still cancellable";
 
@@ -137,7 +138,8 @@ TEST_F(Dictation, AFailedRequestIsShownNotifiedAndSounded)
     EXPECT_EQ(shown->text, "⚠️ 音声が長すぎます。");
     EXPECT_EQ(shown->color, HUD::errorColor());
     EXPECT_EQ(shown->seconds, 4.0);
-    EXPECT_EQ(notifications.delivered.back(), (std::pair<std::string, std::string> { "VESKARO Voice", "音声が長すぎます。" }));
+    EXPECT_EQ(notifications.delivered.back(),
+        (std::pair<std::string, std::string> { "VESKARO Voice", "音声が長すぎます。" }));
     EXPECT_EQ(sounds.played.back(), "Basso");
     EXPECT_EQ(app->latestResultStatus(), "文章を作成できませんでした");
     ASSERT_TRUE(app->latestResultDetail());
@@ -157,7 +159,8 @@ TEST_F(Dictation, ResultsAreNormalisedByWritingMode)
     const Case cases[] = {
         { "plain", "一行目。\r\n\r\n二行目。\n", u"一行目。 二行目。" },
         { "chat", "  了解です\t 明日\n", u"了解です 明日" },
-        { "mail", "\n　お世話になります。\n\nよろしくお願いします。　\n", u"お世話になります。\n\nよろしくお願いします。" },
+        { "mail", "\n　お世話になります。\n\nよろしくお願いします。　\n",
+            u"お世話になります。\n\nよろしくお願いします。" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
@@ -192,7 +195,7 @@ TEST_F(Dictation, EveryInsertionOutcomeGetsItsStatusAndBarMessage)
         bool retry;
     };
     const Case cases[] = {
-        { "inserted", [](FakeElement&) { }, "入力しました", nullptr, false },
+        { "inserted", [](FakeElement&) {}, "入力しました", nullptr, false },
         { "blocked", [](FakeElement&) { desktop().workspace.frontmost.reset(); }, "文章を入力できませんでした",
             "入力したい場所にカーソルを置いてください。", true },
         { "uncertain", [](FakeElement& f) { f.reflectDelay = 5.0; }, "入力結果を確認できませんでした",
@@ -220,6 +223,24 @@ TEST_F(Dictation, EveryInsertionOutcomeGetsItsStatusAndBarMessage)
         }
         EXPECT_EQ(processingFinishedCount(), before + 1);
     }
+}
+
+TEST_F(Dictation, ThePracticeStepOfAKeyGuideWindowTakesTheTextInsteadOfTheField)
+{
+    auto& guide = OnboardingWindowController::shared();
+    guide.show(OnboardingStep::practice);
+    holdAndSend();
+    EXPECT_EQ(guide.practiceReceived(), std::vector<std::string> { "こんにちは。" });
+    EXPECT_TRUE(field->writes.empty());
+    EXPECT_EQ(app->latestResultStatus(), "入力しました（はじめかたの練習）");
+    EXPECT_EQ(HUD::shared().requests().back().kind, Kind::done);
+    EXPECT_EQ(processingFinishedCount(), 1u);
+
+    guide.windowDidResignKey();
+    holdAndSend();
+    EXPECT_EQ(field->value, u"こんにちは。") << "a guide window that is not key takes nothing";
+    EXPECT_EQ(guide.practiceReceived().size(), 1u);
+    EXPECT_EQ(processingFinishedCount(), 2u);
 }
 
 TEST_F(Dictation, PasteLastInsertsTheLatestTextAgainOnlyWhileIdle)
@@ -294,7 +315,8 @@ TEST_F(Dictation, APressWhileProcessingOnlySaysBusy)
     advance(1.0);
     releaseRecordKey();
     pressRecordKey();
-    EXPECT_EQ(lastBarShow()->text, "✍️ まだ前の文章を整えています…（終わってからもう一度どうぞ）");
+    EXPECT_EQ(lastBarShow()->text,
+        "✍️ まだ前の文章を整えています…（終わってからもう一度どうぞ）");
     releaseRecordKey();
     EXPECT_TRUE(app->isBusy());
 }

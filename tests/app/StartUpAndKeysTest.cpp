@@ -7,6 +7,7 @@
 #include "settings/VoiceSettingsWindowController.h"
 #include "support/KeyEventScript.h"
 #include "update/Updater.h"
+#include "vocabulary/VocabWindow.h"
 #include "vocabulary/VocabWindowController.h"
 
 using namespace veskaro;
@@ -95,8 +96,8 @@ TEST_F(StartUp, PreviewLaunchArgumentsChooseTheWindowAndNothingElseStarts)
             OnboardingStep::practice, 1.5, DemoScenario::cancel, false },
         { { "--ui-preview", "--onboarding", "keys", "--freeze", "nan", "--demo", "Cancel" }, OnboardingStep::keys,
             std::nullopt, std::nullopt, false },
-        { { "--ui-preview", "--onboarding", "globeKey", "--freeze", "inf", "--key-recorder" },
-            OnboardingStep::globeKey, std::nullopt, std::nullopt, false },
+        { { "--ui-preview", "--onboarding", "globeKey", "--freeze", "inf", "--key-recorder" }, OnboardingStep::globeKey,
+            std::nullopt, std::nullopt, false },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.back());
@@ -125,8 +126,8 @@ TEST_F(StartUp, PreviewLaunchArgumentsChooseTheWindowAndNothingElseStarts)
 TEST_F(StartUp, PracticeTextsOfAPreviewGoToTheGuideInOrder)
 {
     launch({ "--ui-preview", "--onboarding", "practice", "--practice-text", "明日|会議||", "--screen", "+1" });
-    EXPECT_EQ(OnboardingWindowController::shared().practiceReceived(),
-        (std::vector<std::string> { "明日", "会議", "", "" }));
+    EXPECT_EQ(
+        OnboardingWindowController::shared().practiceReceived(), (std::vector<std::string> { "明日", "会議", "", "" }));
 }
 
 using HotKeyTable = ControllerTest;
@@ -141,14 +142,17 @@ TEST_F(HotKeyTable, BindingsGetIdsFrom100AndFailuresAreNamedInOneNotification)
     EXPECT_EQ(hotKeys.idOf(f6, option), 101u) << "the failed combination used id 100";
     EXPECT_EQ(hotKeys.liveIds(), (std::multiset<std::uint32_t> { 1, 2, 4, 101 })) << "⌃⌥D only as id 1";
     ASSERT_EQ(notifications.delivered.size(), 1u);
-    EXPECT_EQ(notifications.delivered[0].second, "⌘F5 を登録できませんでした。ほかのアプリと同じキーの可能性があります。");
+    EXPECT_EQ(
+        notifications.delivered[0].second, "⌘F5 を登録できませんでした。ほかのアプリと同じキーの可能性があります。");
 
     // The hands-free key starts hands-free recording; the bound activation key drives a hold.
     openField();
     ASSERT_TRUE(hotKeys.press(f6, option));
     EXPECT_TRUE(app->pushToTalk().isHandsFree());
     advance(0.2);
-    EXPECT_EQ(barTexts().back(), "🎙 ハンズフリーで聞いています…（そのまま）もう一度 ⌥F6 で送信・Escで取り消し");
+    EXPECT_EQ(barTexts().back(),
+        "🎙 ハンズフリーで聞いています…（そのまま）もう一度 ⌥F6 "
+        "で送信・Escで取り消し");
     ASSERT_TRUE(hotKeys.press(escKey, 0));
 }
 
@@ -238,7 +242,8 @@ TEST_F(HotKeyTable, ModifierOnlyKeysStartHeldBackAndSecureInputStopsThem)
         monitors.sendGlobal(modifierChange(ModifierKey::fn, { ModifierKey::fn }));
         monitors.sendGlobal(modifierChange(ModifierKey::fn, {}));
     }
-    EXPECT_EQ(barTexts(), std::vector<std::string> { "🔒 パスワード入力などの保護中は fn で録音しません（⌃⌥D は使えます）" });
+    EXPECT_EQ(
+        barTexts(), std::vector<std::string> { "🔒 パスワード入力などの保護中は fn で録音しません（⌃⌥D は使えます）" });
     EXPECT_EQ(app->pushToTalk().state, PTTState::idle());
 }
 
@@ -292,7 +297,8 @@ TEST_F(StatusMenu, RowsFollowTheStoredSettingsWhenTheMenuOpens)
 
     trust.trusted = false;
     status.open();
-    auto notice = status.row("⚠️ 設定したキーで話すには許可が必要です（今は ⌃⌥D で使えます）");
+    auto notice = status.row(
+        "⚠️ 設定したキーで話すには許可が必要です（今は ⌃⌥D で使えます）");
     ASSERT_TRUE(notice);
     EXPECT_FALSE(notice->hidden);
 

@@ -113,8 +113,7 @@ std::vector<std::uint16_t> XcbHotKeys::lockVariants() const
     return { 0, XCB_MOD_MASK_LOCK, numLockMask_, std::uint16_t(XCB_MOD_MASK_LOCK | numLockMask_) };
 }
 
-std::optional<HotKeyRef> XcbHotKeys::registerHotKey(
-    std::uint16_t keyCode, std::uint32_t carbonModifiers, HotKeyID hotKey)
+std::optional<HotKeyRef> XcbHotKeys::registerHotKey(MacKeyCode macKey, std::uint32_t carbonModifiers, HotKeyID hotKey)
 {
     if (!connection_)
         return std::nullopt;
