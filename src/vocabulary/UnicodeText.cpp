@@ -17,6 +17,8 @@ const std::uint8_t* bytes(std::string_view text) { return reinterpret_cast<const
 
 bool isBlank(char32_t scalar)
 {
+    if (scalar < 0x80)
+        return scalar == U' ' || scalar == U'\t';
     return scalar == U'\t' || u_charType(static_cast<UChar32>(scalar)) == U_SPACE_SEPARATOR;
 }
 
@@ -25,21 +27,28 @@ std::string_view trimBlanks(std::string_view text)
     const auto* s = bytes(text);
     const std::size_t length = text.size();
     std::size_t begin = 0;
-    std::size_t end = 0;
-    bool seenOther = false;
-    for (std::size_t i = 0; i < length;) {
-        const std::size_t start = i;
+    while (begin < length) {
+        std::size_t next = begin;
         UChar32 c;
-        U8_NEXT(s, i, length, c);
-        if (c >= 0 && isBlank(static_cast<char32_t>(c)))
-            continue;
-        if (!seenOther) {
-            begin = start;
-            seenOther = true;
-        }
-        end = i;
+        U8_NEXT(s, next, length, c);
+        if (c < 0 || !isBlank(static_cast<char32_t>(c)))
+            break;
+        begin = next;
     }
-    return seenOther ? text.substr(begin, end - begin) : text.substr(0, 0);
+    std::size_t end = length;
+    while (end > begin) {
+        // The last scalar starts at most three bytes back; an ill-formed tail is no blank.
+        std::size_t start = end - 1;
+        while (start > begin && end - start < 4 && (s[start] & 0xC0) == 0x80)
+            --start;
+        std::size_t next = start;
+        UChar32 c;
+        U8_NEXT(s, next, end, c);
+        if (next != end || c < 0 || !isBlank(static_cast<char32_t>(c)))
+            break;
+        end = start;
+    }
+    return text.substr(begin, end - begin);
 }
 
 std::size_t scalarCount(std::string_view text, std::size_t stopAfter)

@@ -171,7 +171,11 @@ VocabParseResult parseDetailed(std::string_view text)
     std::size_t position = 0;
     while (true) {
         ++number;
-        const std::size_t end = text.find_first_of("\r\n", position);
+        std::size_t end = position;
+        while (end < text.size() && text[end] != '\n' && text[end] != '\r')
+            ++end;
+        if (end == text.size())
+            end = std::string_view::npos;
         const std::string_view line = text.substr(position, end == std::string_view::npos ? end : end - position);
         const std::string_view trimmed = unicode::trimBlanks(line);
         if (!isComment(trimmed)) {
