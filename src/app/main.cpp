@@ -6,12 +6,14 @@
 #include "platform/linux/DBusSingleInstance.h"
 #include "platform/linux/DesktopWorkspace.h"
 #include "platform/linux/DisplaySession.h"
+#include "platform/linux/JsonUserDefaults.h"
 #include "platform/linux/LinuxAccessibilityTrust.h"
 #include "platform/linux/LogindSessionEvents.h"
 #include "platform/linux/QtApplication.h"
 #include "platform/linux/QtDispatcher.h"
 #include "platform/linux/QtKeyEventMonitors.h"
 #include "platform/linux/QtStatusItem.h"
+#include "platform/linux/SecretCredentialStore.h"
 #include "platform/linux/XcbHotKeys.h"
 #include "platform/linux/XkbKeyboardLayout.h"
 
@@ -77,6 +79,10 @@ int main(int argc, char** argv)
 
     linux_impl::QtDispatcher dispatcher;
     install<Dispatcher>(dispatcher);
+    linux_impl::JsonUserDefaults defaults(linux_impl::JsonUserDefaults::standardPath());
+    install<UserDefaults>(defaults);
+    linux_impl::SecretCredentialStore credentials;
+    install<CredentialStore>(credentials);
     linux_impl::QtApplication application;
     install<Application>(application);
     linux_impl::XcbHotKeys hotKeys;
