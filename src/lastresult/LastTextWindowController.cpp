@@ -1,6 +1,3 @@
-// Built once the key model, which lands on its own, is in the tree.
-#if __has_include("keys/KeyCombo.h")
-
 #include "lastresult/LastTextWindowController.h"
 
 #include "config/ConfigStore.h"
@@ -61,5 +58,3 @@ void LastTextWindowController::show(const std::optional<std::string>& text, bool
 }
 
 } // namespace veskaro
-
-#endif

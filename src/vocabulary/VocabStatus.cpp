@@ -12,7 +12,7 @@ constexpr const char* partSeparator = "\u3000";
 
 } // namespace
 
-VocabStatus vocabStatus(std::size_t entryCount, const std::vector<int>& invalidLines, bool truncated)
+VocabStatus vocabStatus(std::size_t entryCount, const std::vector<std::size_t>& invalidLines, bool truncated)
 {
     VocabStatus status;
     status.text = "登録：" + std::to_string(entryCount) + "語";

@@ -16,7 +16,7 @@ struct VocabStatus {
 
 // From what the parser found: the number of entries, the 1-based numbers of the unreadable lines and
 // whether entries beyond the limit were cut off.
-VocabStatus vocabStatus(std::size_t entryCount, const std::vector<int>& invalidLines, bool truncated);
+VocabStatus vocabStatus(std::size_t entryCount, const std::vector<std::size_t>& invalidLines, bool truncated);
 
 // Whether the stored vocabulary differs from the text the window was filled with. Canonically
 // equivalent texts (composed or decomposed kana, say) are the same text.

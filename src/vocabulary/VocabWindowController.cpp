@@ -1,6 +1,3 @@
-// Built once the vocabulary parser, which lands on its own, is in the tree.
-#if __has_include("vocabulary/VocabParser.h")
-
 #include "vocabulary/VocabWindowController.h"
 
 #include "config/ConfigStore.h"
@@ -87,5 +84,3 @@ void VocabWindowController::cancelEditing()
 }
 
 } // namespace veskaro
-
-#endif

@@ -2,12 +2,10 @@
 
 #include <gtest/gtest.h>
 
-// Needs the configuration store and the key model, which land on their own.
-#if __has_include("keys/KeyCombo.h") && __has_include("support/FakeUserDefaults.h")
-
 #include "config/ConfigStore.h"
 #include "keys/KeyBindings.h"
 #include "lastresult/LastTextWindowController.h"
+#include "support/FakeKeyboardLayout.h"
 #include "support/FakeUserDefaults.h"
 #include "support/VirtualDispatcher.h"
 
@@ -33,6 +31,8 @@ protected:
     test::ScopedInstall<platform::Dispatcher> installDispatcher { dispatcher };
     test::FakeUserDefaults defaults;
     test::ScopedInstall<platform::UserDefaults> installDefaults { defaults };
+    test::FakeKeyboardLayout layout;
+    test::ScopedInstall<platform::KeyboardLayout> installLayout { layout };
 };
 
 const char* const hint = "入力先にカーソルを置き、⌃⌘V を押すと入力できます。";
@@ -81,11 +81,5 @@ TEST_F(LastTextWindowControllerTest, EscapeClosesAndTheWindowComesBack)
 
 } // namespace
 } // namespace veskaro
-
-#else
-
-TEST(LastTextWindowController, WaitsForTheStoreAndKeyModel) { GTEST_SKIP() << "key model not built yet"; }
-
-#endif
 
 int main(int argc, char** argv) { return veskaro::test::runUiTests(argc, argv); }

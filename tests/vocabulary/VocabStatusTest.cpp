@@ -8,7 +8,7 @@ namespace {
 struct StatusCase {
     const char* name;
     std::size_t entries;
-    std::vector<int> invalidLines;
+    std::vector<std::size_t> invalidLines;
     bool truncated;
     VocabStatus expected;
 };

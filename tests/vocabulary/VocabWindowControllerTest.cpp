@@ -2,9 +2,6 @@
 
 #include <gtest/gtest.h>
 
-// Needs the configuration store and the vocabulary parser, which land on their own.
-#if __has_include("vocabulary/VocabParser.h") && __has_include("support/FakeUserDefaults.h")
-
 #include "config/ConfigStore.h"
 #include "support/FakeUserDefaults.h"
 #include "support/VirtualDispatcher.h"
@@ -158,11 +155,5 @@ TEST_F(VocabWindowControllerTest, CtrlSSavesAndEscapeDropsTheEdit)
 
 } // namespace
 } // namespace veskaro
-
-#else
-
-TEST(VocabWindowController, WaitsForTheStoreAndParser) { GTEST_SKIP() << "configuration store not built yet"; }
-
-#endif
 
 int main(int argc, char** argv) { return veskaro::test::runUiTests(argc, argv); }
