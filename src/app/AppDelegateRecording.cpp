@@ -6,7 +6,7 @@
 #include "bar/HUD.h"
 #include "config/ConfigStore.h"
 #include "config/Modes.h"
-#include "platform/MicrophoneAccess.h"
+#include "platform/AudioCapture.h"
 #include "platform/StatusItem.h"
 #include "platform/Workspace.h"
 #include "service/VoiceAPI.h"
@@ -15,14 +15,11 @@ namespace veskaro {
 
 namespace {
 
-platform::MicrophoneAuthorization microphoneAuthorization()
-{
-    return platform::microphoneAccess().authorizationStatus();
-}
+platform::MicrophoneAuthorization microphoneAuthorization() { return platform::audioCapture().authorizationStatus(); }
 
 void requestMicrophoneAccess(std::function<void(bool)> answer)
 {
-    platform::microphoneAccess().requestAccess(std::move(answer));
+    platform::audioCapture().requestAccess(std::move(answer));
 }
 
 // Grey as the system's secondary label colour.
@@ -61,7 +58,9 @@ void AppDelegate::carryOut(PTTAction action, const PTTEvent& event)
         discardRecording(event);
         break;
     case PTTAction::busy:
-        HUD::shared().show("✍️ まだ前の文章を整えています…（終わってからもう一度どうぞ）", HUD::accent());
+        HUD::shared().show(
+            "✍️ まだ前の文章を整えています…（終わってからもう一度どうぞ）",
+            HUD::accent());
         break;
     }
 }
@@ -88,7 +87,8 @@ void AppDelegate::discardRecording(const PTTEvent& event)
     lastResultDetail.reset();
     updateIcon(RecState::idle);
     if (event.kind == PTTEvent::Kind::cancel)
-        HUD::shared().show("↩️ 録音を取り消しました（送信していません）", HUD::warnColor(), 1.5);
+        HUD::shared().show(
+            "↩️ 録音を取り消しました（送信していません）", HUD::warnColor(), 1.5);
     else if (feedbackWasShown)
         HUD::shared().hide();
 }
@@ -110,7 +110,8 @@ bool AppDelegate::startRecording()
         if (deferred) {
             pendingStartProblem = StartProblem::micDenied;
         } else {
-            HUD::shared().show("⚠️ 声を拾えませんでした（マイクの許可をご確認ください）", HUD::warnColor(), 4.0);
+            HUD::shared().show("⚠️ 声を拾えませんでした（マイクの許可をご確認ください）",
+                HUD::warnColor(), 4.0);
             platform::workspace().openSettingsPane("com.apple.preference.security", "Privacy_Microphone");
         }
         return false;
@@ -128,7 +129,8 @@ bool AppDelegate::startRecording()
         if (deferred) {
             pendingStartProblem = StartProblem::recorderFailed;
         } else {
-            HUD::shared().show("⚠️ 声を拾えませんでした（マイクの権限をご確認ください）", HUD::warnColor(), 3.5);
+            HUD::shared().show("⚠️ 声を拾えませんでした（マイクの権限をご確認ください）",
+                HUD::warnColor(), 3.5);
             notify("VESKARO Voice", "録音を開始できませんでした。マイクの権限をご確認ください。");
         }
         return false;
@@ -137,10 +139,11 @@ bool AppDelegate::startRecording()
     lastResultStatus = "録音中です";
     recordingFeedbackShown = false;
     auto self = weak();
-    startFeedbackItem = platform::mainQueue().asyncAfter(deferred ? singleKeyFeedbackDelay : startFeedbackDelay, [self] {
-        if (auto strong = self.lock())
-            strong->showRecordingFeedback();
-    });
+    startFeedbackItem
+        = platform::mainQueue().asyncAfter(deferred ? singleKeyFeedbackDelay : startFeedbackDelay, [self] {
+              if (auto strong = self.lock())
+                  strong->showRecordingFeedback();
+          });
     recordingLimitItem = platform::mainQueue().asyncAfter(maxRecordingDuration, [self] {
         if (auto strong = self.lock())
             strong->handleRecordKey(PTTEvent::limitReached());
@@ -170,8 +173,8 @@ void AppDelegate::showRecordingFeedback()
     const std::string* label = modeLabel(ConfigStore::mode());
     std::string modeName = label ? *label : "そのまま";
     if (ptt.isHandsFree())
-        HUD::shared().show("🎙 ハンズフリーで聞いています…（" + modeName + "）もう一度 " + lastPressedKeyName
-                + " で送信・Escで取り消し",
+        HUD::shared().show("🎙 ハンズフリーで聞いています…（" + modeName + "）もう一度 "
+                + lastPressedKeyName + " で送信・Escで取り消し",
             HUD::accent());
     else
         HUD::shared().show("🎙 聞いています…（" + modeName + "）離すと送信・Escで取り消し", HUD::accent());
@@ -198,16 +201,20 @@ void AppDelegate::showStartProblem(StartProblem problem)
 {
     switch (problem) {
     case StartProblem::micDenied:
-        HUD::shared().show("⚠️ 声を拾えませんでした（マイクの許可をご確認ください。⌃⌥D を押すと設定を開きます）",
+        HUD::shared().show("⚠️ 声を拾えませんでした（マイクの許可をご確認ください。⌃⌥D "
+                           "を押すと設定を開きます）",
             HUD::warnColor(), 4.0);
         break;
     case StartProblem::micNotAsked:
-        HUD::shared().show(
-            "🎙 マイクの使用を許可してください（許可したら、もう一度押して話せます）", HUD::accent(), 4.0);
-        requestMicrophoneAccess([](bool) { });
+        HUD::shared().show("🎙 "
+                           "マイクの使用を許可してください（許可したら、もう一度押して話せます）",
+            HUD::accent(), 4.0);
+        requestMicrophoneAccess([](bool) {});
         break;
     case StartProblem::recorderFailed:
-        HUD::shared().show("⚠️ 声を拾えませんでした（マイクの接続・権限をご確認ください）", HUD::warnColor(), 3.5);
+        HUD::shared().show(
+            "⚠️ 声を拾えませんでした（マイクの接続・権限をご確認ください）",
+            HUD::warnColor(), 3.5);
         break;
     }
 }
@@ -219,8 +226,8 @@ void AppDelegate::startRecordingFromBar()
     if (!InputAccess::isAccessibilityTrusted(false)) {
         lastResultStatus = "録音を開始できませんでした";
         lastResultDetail = "自動入力に必要なアクセシビリティが許可されていません。";
-        HUD::shared().show("自動入力を使うには、Macの設定でVESKARO Voiceのアクセシビリティを許可してください",
-            HUD::warnColor(), 5.0);
+        HUD::shared().show(
+            "自動入力を使うには、Macの設定でVESKARO Voiceのアクセシビリティを許可してください", HUD::warnColor(), 5.0);
         InputAccess::openAccessibilitySettings();
         return;
     }

@@ -10,11 +10,11 @@
 #include "insertion/DirectTextInput.h"
 #include "lastresult/LastTextWindowController.h"
 
-#include <QWidget> // the controller's header needs the complete window type
 #include "onboarding/OnboardingWindowController.h"
 #include "service/VoiceAPI.h"
 #include "vocabulary/UnicodeText.h"
 #include "vocabulary/VocabParser.h"
+#include <QWidget> // the controller's header needs the complete window type
 
 namespace veskaro {
 
@@ -54,7 +54,8 @@ void AppDelegate::stopAndSend()
         lastResultStatus = "音声を確認できませんでした";
         lastResultDetail = "録音された音声が短すぎるか、録音データを取得できませんでした。";
         updateIcon(RecState::idle);
-        HUD::shared().show("⚠️ うまく聞き取れませんでした（もう一度お試しください）", HUD::warnColor(), 3.0);
+        HUD::shared().show("⚠️ うまく聞き取れませんでした（もう一度お試しください）",
+            HUD::warnColor(), 3.0);
         handleRecordKey(PTTEvent::processingFinished());
         return;
     }
@@ -66,7 +67,7 @@ void AppDelegate::stopAndSend()
     std::string mode = ConfigStore::mode();
     std::vector<VocabEntry> vocab = VocabParser::parse(ConfigStore::vocabText());
     auto self = weak();
-    if (!RecordingPolicy::accepts(static_cast<long long>(audio->data.size()))) {
+    if (!RecordingPolicy::accepts(audio->data.size())) {
         platform::mainQueue().async([self] {
             if (auto strong = self.lock())
                 strong->failSending(
@@ -102,7 +103,8 @@ void AppDelegate::failSending(const std::string& message, const std::optional<st
     handleRecordKey(PTTEvent::processingFinished());
 }
 
-void AppDelegate::handleDictateSuccess(const std::string& text, const std::string& mode, std::function<void()> completion)
+void AppDelegate::handleDictateSuccess(
+    const std::string& text, const std::string& mode, std::function<void()> completion)
 {
     std::string normalized = mode == "plain" || mode == "chat" ? flattenNewlines(text) : trimmed(text);
     latestText = normalized;
@@ -207,7 +209,7 @@ void AppDelegate::pasteLatestText()
     if (isInserting || ptt.state != PTTState::idle())
         return;
     if (latestText && !latestText->empty()) {
-        insertText(*latestText, [] { });
+        insertText(*latestText, [] {});
         return;
     }
     HUD::shared().show("貼り付けられる文章がまだありません", HUD::warnColor(), 2.5);

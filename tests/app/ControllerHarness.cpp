@@ -6,6 +6,9 @@
 #include "platform/LaunchArguments.h"
 #include "settings/VoiceSettingsWindowController.h"
 
+#include <filesystem>
+#include <stdlib.h>
+
 namespace veskaro::test {
 
 FakeDesktop& ControllerTest::desktop()
@@ -36,6 +39,20 @@ ControllerTest::~ControllerTest()
     app.reset();
     clock().waitUntil([] { return false; }, 0.2);
     DirectTextInput::resetState();
+}
+
+ControllerTest::Files::Files()
+{
+    char name[] = "/tmp/veskaro-controller-test-XXXXXX";
+    directory = ::mkdtemp(name);
+}
+
+ControllerTest::Files::~Files() { std::filesystem::remove_all(directory); }
+
+void ControllerTest::speak(double seconds)
+{
+    microphone.feed(sineWave({ 16000, 1 }, seconds, 0.3));
+    advance(seconds);
 }
 
 void ControllerTest::launch(std::vector<std::string> arguments)

@@ -3,6 +3,8 @@
 #include "app/AppDelegate.h"
 #include "bar/HUD.h"
 #include "platform/linux/CurlHttpClient.h"
+#include "platform/linux/FfmpegAudioFiles.h"
+#include "support/FakeAudioCapture.h"
 #include "support/FakeCredentialStore.h"
 #include "support/FakeDesktop.h"
 #include "support/FakeDesktopServices.h"
@@ -36,6 +38,8 @@ protected:
     void pressRecordKey() { ASSERT_TRUE(hotKeys.press(2, AppDelegate::controlOptionMask)) << "⌃⌥D not registered"; }
     void releaseRecordKey() { hotKeys.release(2, AppDelegate::controlOptionMask); }
     void advance(double seconds) { clock().advance(seconds); }
+    // The user speaks for `seconds`: the microphone delivers them while the clock runs on.
+    void speak(double seconds);
     // Runs until the controller is idle again (the answer of the service comes on another thread).
     bool waitUntilIdle();
     // A focused, writable text field in the frontmost application.
@@ -62,6 +66,14 @@ protected:
     FakeWorkspace workspace;
     FakeKeyEventMonitors monitors;
     FakeKeyboardLayout layout;
+    FakeAudioCapture microphone;
+    // The real encoder, writing into a folder of the test's own.
+    struct Files final : platform::linux_impl::FfmpegAudioFiles {
+        Files();
+        ~Files() override;
+        std::string temporaryDirectory() override { return directory; }
+        std::string directory;
+    } files;
     TestDictationService service;
     platform::linux_impl::CurlHttpClient curl;
     HttpClientProbe http { curl };
@@ -81,6 +93,8 @@ private:
     ScopedInstall<platform::KeyEventMonitors> installMonitors_ { monitors };
     ScopedInstall<platform::KeyboardLayout> installLayout_ { layout };
     ScopedInstall<platform::HttpClient> installHttp_ { http };
+    ScopedInstall<platform::AudioCapture> installMicrophone_ { microphone };
+    ScopedInstall<platform::AudioFiles> installFiles_ { files };
 };
 
 } // namespace veskaro::test

@@ -25,7 +25,7 @@ protected:
     void holdAndSend(double seconds = 1.0)
     {
         pressRecordKey();
-        advance(seconds);
+        speak(seconds);
         releaseRecordKey();
         ASSERT_TRUE(waitUntilIdle());
     }
@@ -36,9 +36,9 @@ protected:
 TEST_F(Dictation, HoldToTalkListensSendsInsertsAndConfirms)
 {
     pressRecordKey();
-    advance(0.1);
+    speak(0.1);
     EXPECT_TRUE(sounds.played.empty()) << "feedback waits 0.12 s";
-    advance(0.1);
+    speak(0.1);
     EXPECT_EQ(sounds.played, std::vector<std::string> { "Tink" });
     EXPECT_EQ(status.images.back().symbol, "mic.fill");
     EXPECT_EQ(status.images.back().tint, HUD::accent());
@@ -46,7 +46,7 @@ TEST_F(Dictation, HoldToTalkListensSendsInsertsAndConfirms)
     EXPECT_TRUE(hotKeys.isRegistered(53, 0) && hotKeys.isRegistered(53, 0x1800)) << "Esc while cancellable";
     ASSERT_FALSE(http.sent("/health").empty()) << "the connection is warmed while the user speaks";
 
-    advance(0.6);
+    speak(0.6);
     EXPECT_EQ(status.symbol(), "mic") << "the icon pulses every 0.55 s";
     releaseRecordKey();
     EXPECT_EQ(barTexts().back(), sending);
@@ -75,12 +75,12 @@ TEST_F(Dictation, HoldToTalkListensSendsInsertsAndConfirms)
 TEST_F(Dictation, ATapTurnsIntoHandsFreeAndTheNextPressSends)
 {
     pressRecordKey();
-    advance(0.2);
+    speak(0.2);
     releaseRecordKey();
     EXPECT_EQ(barTexts().back(),
         "🎙 ハンズフリーで聞いています…（そのまま）もう一度 ⌃⌥D "
         "で送信・Escで取り消し");
-    advance(3.0);
+    speak(3.0);
     EXPECT_EQ(sounds.played, std::vector<std::string> { "Tink" }) << "one start sound only";
     EXPECT_TRUE(service.received("/api/dictate").empty());
 
@@ -111,8 +111,9 @@ TEST_F(Dictation, EscCancelsWithoutSendingEvenBeforeTheListeningText)
 TEST_F(Dictation, TheRecordingLimitPausesForConfirmationAndTheKeySendsIt)
 {
     pressRecordKey();
-    advance(0.2);
+    speak(0.2);
     releaseRecordKey(); // hands-free
+    speak(1.0);
     advance(600);
     EXPECT_EQ(app->pushToTalk().state, PTTState::awaitingConfirmation());
     EXPECT_EQ(sounds.played, (std::vector<std::string> { "Tink", "Pop" }));
@@ -127,6 +128,68 @@ TEST_F(Dictation, TheRecordingLimitPausesForConfirmationAndTheKeySendsIt)
     EXPECT_EQ(field->value, u"こんにちは。");
     EXPECT_EQ(service.received("/api/dictate").size(), 1u);
     EXPECT_EQ(processingFinishedCount(), 1u);
+}
+
+TEST_F(Dictation, UnusableRecordingsAreNeverSent)
+{
+    struct Case {
+        const char* name;
+        double spoken;
+        const char* bar;
+        const char* status;
+        platform::Color color;
+    };
+    const Case cases[] = {
+        { "0.2 s", 0.2, "⚠️ うまく聞き取れませんでした（もう一度お試しください）",
+            "音声を確認できませんでした", HUD::warnColor() },
+        // 48 kbit/s reaches 4,500,000 bytes after 750 s: samples arrive faster than real time here.
+        { "too large", 800,
+            "⚠️ "
+            "録音データが大きすぎるため、送信できませんでした。短く区切って話してください。",
+            "文章を作成できませんでした", HUD::errorColor() },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::size_t before = processingFinishedCount();
+        pressRecordKey();
+        advance(0.1);
+        releaseRecordKey(); // hands-free
+        microphone.feed(sineWave({ 16000, 1 }, c.spoken, 0.3));
+        advance(0.1);
+        pressRecordKey();
+        releaseRecordKey();
+        ASSERT_TRUE(waitUntilIdle());
+        EXPECT_EQ(lastBarShow()->text, c.bar);
+        EXPECT_EQ(lastBarShow()->color, c.color);
+        EXPECT_EQ(app->latestResultStatus(), c.status);
+        EXPECT_EQ(processingFinishedCount(), before + 1);
+    }
+    EXPECT_TRUE(service.received("/api/dictate").empty());
+    EXPECT_EQ(notifications.delivered.size(), 1u) << "only the failure is notified";
+    EXPECT_EQ(sounds.played.back(), "Basso");
+}
+
+TEST_F(Dictation, MicrophoneProblemsAtAStartByTheBackupKey)
+{
+    microphone.status = platform::MicrophoneAuthorization::denied;
+    pressRecordKey();
+    EXPECT_FALSE(app->pushToTalk().isRecording());
+    EXPECT_EQ(
+        lastBarShow()->text, "⚠️ 声を拾えませんでした（マイクの許可をご確認ください）");
+    ASSERT_FALSE(workspace.panes.empty());
+    EXPECT_EQ(workspace.panes.back().anchor, "Privacy_Microphone");
+    EXPECT_EQ(app->latestResultDetail(), "マイクのアクセスが許可されていません。");
+    releaseRecordKey();
+
+    microphone.status = platform::MicrophoneAuthorization::notDetermined;
+    microphone.startFails = true;
+    pressRecordKey();
+    EXPECT_EQ(
+        lastBarShow()->text, "⚠️ 声を拾えませんでした（マイクの権限をご確認ください）");
+    EXPECT_EQ(notifications.delivered.back().second, "録音を開始できませんでした。マイクの権限をご確認ください。");
+    EXPECT_EQ(app->pushToTalk().state, PTTState::idle());
+    releaseRecordKey();
+    EXPECT_FALSE(hotKeys.isRegistered(53, 0));
 }
 
 TEST_F(Dictation, AFailedRequestIsShownNotifiedAndSounded)
@@ -302,7 +365,7 @@ TEST_F(Dictation, SleepDuringAHoldCancelsTheRecording)
     releaseRecordKey();
     pressRecordKey();
     EXPECT_TRUE(app->pushToTalk().isRecording()) << "the next press starts afresh";
-    advance(1.0);
+    speak(1.0);
     releaseRecordKey();
     ASSERT_TRUE(waitUntilIdle());
     EXPECT_EQ(service.received("/api/dictate").size(), 1u);
@@ -312,7 +375,7 @@ TEST_F(Dictation, APressWhileProcessingOnlySaysBusy)
 {
     service.script("/api/dictate", ScriptedAnswer::stall());
     pressRecordKey();
-    advance(1.0);
+    speak(1.0);
     releaseRecordKey();
     pressRecordKey();
     EXPECT_EQ(lastBarShow()->text,
@@ -325,7 +388,7 @@ TEST_F(Dictation, AnswersAfterTheControllerIsGoneDoNothing)
 {
     service.script("/api/dictate", ScriptedAnswer::json(200, R"({"text":"遅い答え"})"));
     pressRecordKey();
-    advance(1.0);
+    speak(1.0);
     releaseRecordKey();
     std::weak_ptr<AppDelegate> weak = app;
     app.reset();
