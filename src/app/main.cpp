@@ -1,4 +1,6 @@
 #include "platform/LaunchArguments.h"
+#include "platform/linux/FfmpegAudioFiles.h"
+#include "platform/linux/PulseAudioCapture.h"
 #include "platform/linux/QtDispatcher.h"
 
 #include <QApplication>
@@ -47,6 +49,10 @@ int main(int argc, char** argv)
 
     veskaro::platform::linux_impl::QtDispatcher dispatcher;
     veskaro::platform::Installed<veskaro::platform::Dispatcher>::set(&dispatcher);
+    veskaro::platform::linux_impl::PulseAudioCapture microphone;
+    veskaro::platform::Installed<veskaro::platform::AudioCapture>::set(&microphone);
+    veskaro::platform::linux_impl::FfmpegAudioFiles audioFiles;
+    veskaro::platform::Installed<veskaro::platform::AudioFiles>::set(&audioFiles);
 
     app.exec();
     return 0;
