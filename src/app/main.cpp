@@ -6,9 +6,11 @@
 #include "platform/linux/DBusSingleInstance.h"
 #include "platform/linux/DesktopWorkspace.h"
 #include "platform/linux/DisplaySession.h"
+#include "platform/linux/FfmpegAudioFiles.h"
 #include "platform/linux/JsonUserDefaults.h"
 #include "platform/linux/LinuxAccessibilityTrust.h"
 #include "platform/linux/LogindSessionEvents.h"
+#include "platform/linux/PulseAudioCapture.h"
 #include "platform/linux/QtApplication.h"
 #include "platform/linux/QtDispatcher.h"
 #include "platform/linux/QtKeyEventMonitors.h"
@@ -83,6 +85,10 @@ int main(int argc, char** argv)
     install<UserDefaults>(defaults);
     linux_impl::SecretCredentialStore credentials;
     install<CredentialStore>(credentials);
+    linux_impl::PulseAudioCapture microphone;
+    install<AudioCapture>(microphone);
+    linux_impl::FfmpegAudioFiles audioFiles;
+    install<AudioFiles>(audioFiles);
     linux_impl::QtApplication application;
     install<Application>(application);
     linux_impl::XcbHotKeys hotKeys;

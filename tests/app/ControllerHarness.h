@@ -54,6 +54,7 @@ protected:
     static FakeDesktop& desktop();
     static VirtualDispatcher& clock() { return desktop().clock; }
 
+    FakeDesktop& desktop_ = desktop(); // first: its clock is what the members below run on
     FakeUserDefaults defaults;
     FakeCredentialStore credentials;
     FakeHotKeys hotKeys;

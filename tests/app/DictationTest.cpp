@@ -260,7 +260,7 @@ TEST_F(Dictation, EveryInsertionOutcomeGetsItsStatusAndBarMessage)
     const Case cases[] = {
         { "inserted", [](FakeElement&) {}, "入力しました", nullptr, false },
         { "blocked", [](FakeElement&) { desktop().workspace.frontmost.reset(); }, "文章を入力できませんでした",
-            "入力したい場所にカーソルを置いてください。", true },
+            "前面のアプリを取得できません。", true },
         { "uncertain", [](FakeElement& f) { f.reflectDelay = 5.0; }, "入力結果を確認できませんでした",
             "入力イベントは送信しましたが", false },
         { "sent without read-back",
@@ -325,7 +325,8 @@ TEST_F(Dictation, PasteLastInsertsTheLatestTextAgainOnlyWhileIdle)
 
     HUD::shared().clearRequests();
     ASSERT_TRUE(hotKeys.press(9, 0x1100));
-    ASSERT_TRUE(clock().waitUntil([&] { return second->value == u"こんにちは。"; }));
+    ASSERT_TRUE(waitUntilIdle());
+    EXPECT_EQ(second->value, u"こんにちは。");
     EXPECT_EQ(app->latestResultStatus(), "入力しました");
     EXPECT_EQ(service.received("/api/dictate").size(), 1u) << "paste-last sends nothing";
 }

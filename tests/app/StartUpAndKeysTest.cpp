@@ -92,12 +92,12 @@ TEST_F(StartUp, PreviewLaunchArgumentsChooseTheWindowAndNothingElseStarts)
         { { "--ui-preview", "--key-recorder" }, std::nullopt, std::nullopt, std::nullopt, true },
         { { "--ui-preview", "--onboarding", "nosuchstep" }, OnboardingStep::welcome, std::nullopt, std::nullopt,
             false },
-        { { "--ui-preview", "--onboarding", "practice", "--freeze", "1.5", "--demo", "cancel" },
-            OnboardingStep::practice, 1.5, DemoScenario::cancel, false },
         { { "--ui-preview", "--onboarding", "keys", "--freeze", "nan", "--demo", "Cancel" }, OnboardingStep::keys,
             std::nullopt, std::nullopt, false },
         { { "--ui-preview", "--onboarding", "globeKey", "--freeze", "inf", "--key-recorder" }, OnboardingStep::globeKey,
             std::nullopt, std::nullopt, false },
+        { { "--ui-preview", "--onboarding", "practice", "--freeze", "1.5", "--demo", "cancel" },
+            OnboardingStep::practice, 1.5, DemoScenario::cancel, false },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.back());
@@ -143,7 +143,7 @@ TEST_F(HotKeyTable, BindingsGetIdsFrom100AndFailuresAreNamedInOneNotification)
     EXPECT_EQ(hotKeys.liveIds(), (std::multiset<std::uint32_t> { 1, 2, 4, 101 })) << "⌃⌥D only as id 1";
     ASSERT_EQ(notifications.delivered.size(), 1u);
     EXPECT_EQ(
-        notifications.delivered[0].second, "⌘F5 を登録できませんでした。ほかのアプリと同じキーの可能性があります。");
+        notifications.delivered[0].second, "⌘+F5 を登録できませんでした。ほかのアプリと同じキーの可能性があります。");
 
     // The hands-free key starts hands-free recording; the bound activation key drives a hold.
     openField();
@@ -151,7 +151,7 @@ TEST_F(HotKeyTable, BindingsGetIdsFrom100AndFailuresAreNamedInOneNotification)
     EXPECT_TRUE(app->pushToTalk().isHandsFree());
     advance(0.2);
     EXPECT_EQ(barTexts().back(),
-        "🎙 ハンズフリーで聞いています…（そのまま）もう一度 ⌥F6 "
+        "🎙 ハンズフリーで聞いています…（そのまま）もう一度 ⌥+F6 "
         "で送信・Escで取り消し");
     ASSERT_TRUE(hotKeys.press(escKey, 0));
 }
@@ -197,7 +197,7 @@ TEST_F(HotKeyTable, TheKeyRecorderSuspendsEveryKeyAndChangesApplyWhenItCloses)
     storeBindings({ KeyCombo::rightOption }, { KeyCombo::fnSpace });
     settings.onChanged();
     EXPECT_EQ(hotKeys.liveCount(), 0u) << "not applied while capturing";
-    EXPECT_EQ(status.toolTip.substr(0, 26), "VESKARO Voice（右⌥ を押") << "the menu follows what is stored";
+    EXPECT_TRUE(status.toolTip.starts_with("VESKARO Voice（右⌥ を押したまま話す")) << "the menu follows what is stored";
 
     settings.onKeyCaptureChanged(false);
     EXPECT_EQ(hotKeys.liveIds(), (std::multiset<std::uint32_t> { 1, 2, 4 }));
@@ -228,9 +228,9 @@ TEST_F(HotKeyTable, ModifierOnlyKeysStartHeldBackAndSecureInputStopsThem)
     openField();
     monitors.sendGlobal(modifierChange(ModifierKey::fn, { ModifierKey::fn }));
     EXPECT_TRUE(app->pushToTalk().isRecording());
-    advance(0.2);
+    speak(0.2);
     EXPECT_TRUE(sounds.played.empty()) << "a modifier-only key waits 0.3 s for the feedback";
-    advance(0.2);
+    speak(0.2);
     EXPECT_EQ(sounds.played, std::vector<std::string> { "Tink" });
     monitors.sendGlobal(modifierChange(ModifierKey::fn, {}));
     ASSERT_TRUE(waitUntilIdle());

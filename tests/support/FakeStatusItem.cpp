@@ -6,7 +6,7 @@ namespace {
 platform::MenuRowPtr find(const std::vector<platform::MenuRowPtr>& rows, const std::string& title)
 {
     for (const auto& row : rows) {
-        if (row->title == title)
+        if (!row->separator && row->title == title)
             return row;
         if (auto inner = find(row->submenu, title))
             return inner;
