@@ -1,6 +1,8 @@
 #include "config/Modes.h"
 #include "platform/LaunchArguments.h"
+#include "platform/linux/FfmpegAudioFiles.h"
 #include "platform/linux/JsonUserDefaults.h"
+#include "platform/linux/PulseAudioCapture.h"
 #include "platform/linux/QtDispatcher.h"
 #include "platform/linux/SecretCredentialStore.h"
 
@@ -58,6 +60,10 @@ int main(int argc, char** argv)
     veskaro::platform::Installed<veskaro::platform::UserDefaults>::set(&defaults);
     veskaro::platform::linux_impl::SecretCredentialStore credentials;
     veskaro::platform::Installed<veskaro::platform::CredentialStore>::set(&credentials);
+    veskaro::platform::linux_impl::PulseAudioCapture microphone;
+    veskaro::platform::Installed<veskaro::platform::AudioCapture>::set(&microphone);
+    veskaro::platform::linux_impl::FfmpegAudioFiles audioFiles;
+    veskaro::platform::Installed<veskaro::platform::AudioFiles>::set(&audioFiles);
 
     app.exec();
     return 0;
