@@ -40,10 +40,12 @@ bool undoOnMain(const DirectInputReceipt& receipt)
     auto shows = [&](const std::u16string& value, const AXRange& selection) {
         return readText(element, "AXValue") == value && range(element) == selection;
     };
+    // One read of each: the caret put back later is the one that was checked.
+    auto value = readText(element, "AXValue");
     auto caret = range(element);
-    if (!shows(receipt.expectedValue, receipt.expectedCaret))
+    if (value != receipt.expectedValue || caret != receipt.expectedCaret)
         return false;
-    if (substring(receipt.expectedValue, receipt.insertedRange) != receipt.insertedText)
+    if (substring(*value, receipt.insertedRange) != receipt.insertedText)
         return false;
     if (!access().isSettable(element, "AXSelectedTextRange") || !access().isSettable(element, "AXSelectedText"))
         return false;
