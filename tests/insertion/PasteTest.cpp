@@ -229,6 +229,52 @@ TEST_F(PasteTest, ClipboardProblemsBeforeThePasteKeyRefuseWithoutTouchingTheUser
     }
 }
 
+// Between the clipboard write and the paste key the post itself tests everything again; a change at
+// any of its steps must stop the paste key (a late copy would otherwise be pasted as dictated text).
+TEST_F(PasteTest, ChangesRightBeforeThePasteKeyStopIt)
+{
+    struct Case {
+        const char* name;
+        int atQuery; // frontmost-application queries after the write: 1 currency test, 2 and 3 inside the post
+        std::function<void(FakeDesktop&)> change;
+        const char* clipboardAfter;
+    };
+    const Case cases[] = {
+        { "copy before the ownership test", 2, [](FakeDesktop& d) { d.pasteboard.copyText("theirs"); }, "theirs" },
+        { "content replaced under the same change count", 2,
+            [](FakeDesktop& d) { d.pasteboard.items = std::vector { textItem("theirs") }; }, "theirs" },
+        { "copy during the last re-test", 3, [](FakeDesktop& d) { d.pasteboard.copyText("theirs"); }, "theirs" },
+        { "secure input inside the post", 2, [](FakeDesktop& d) { d.secureInput.enabled = true; }, "cap" },
+        { "focus moved inside the post", 2, [](FakeDesktop& d) { d.accessibility.addField(42); }, "cap" },
+        { "caret moved inside the post", 2,
+            [](FakeDesktop& d) {
+                d.accessibility.focused(42)->selection = { 0, 0 };
+            },
+            "cap" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DirectTextInput::resetState();
+        desktop.pasteboard = FakePasteboard {};
+        desktop.pasteboard.items = original;
+        desktop.secureInput.enabled = false;
+        desktop.keyboard.posted.clear();
+        pasteField(u"ab", { 2, 0 });
+        int queries = -1;
+        desktop.pasteboard.afterWrite = [&] { queries = 0; };
+        desktop.workspace.onFrontmostQuery = [&] {
+            if (queries >= 0 && ++queries == c.atQuery)
+                c.change(desktop);
+        };
+        auto outcome = operate("x");
+        desktop.workspace.onFrontmostQuery = nullptr;
+        EXPECT_EQ(outcome.kind, Kind::blocked);
+        EXPECT_EQ(outcome.message, "貼り付け直前に入力先・権限・クリップボードが変わったため、入力を止めました。");
+        EXPECT_EQ(desktop.keyboard.pasteKeyDowns(), 0);
+        EXPECT_EQ(desktop.pasteboard.plainText(), c.clipboardAfter);
+    }
+}
+
 TEST_F(PasteTest, FieldWithoutReadableTextIsNotPastedInto)
 {
     auto f = pasteField();
