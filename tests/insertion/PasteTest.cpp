@@ -25,6 +25,17 @@ protected:
         return field(std::move(value), selection, "com.microsoft.vscode");
     }
 
+    // One row of a table: a clean engine, keyboard and clipboard holding `original`.
+    void startRow()
+    {
+        DirectTextInput::resetState();
+        desktop.pasteboard = FakePasteboard {};
+        desktop.pasteboard.items = original;
+        desktop.keyboard.posted.clear();
+        desktop.secureInput.enabled = false;
+        desktop.afterKeyDown = nullptr;
+    }
+
     std::vector<PasteboardItem> original;
 };
 
@@ -189,6 +200,46 @@ TEST_F(PasteTest, FailedRestoreIsRetriedAndReportedWhenItCannotBeDone)
     }
 }
 
+// A clipboard the engine cannot read at the decisive moment is held, reported, and put back once it
+// reads again.
+TEST_F(PasteTest, UnreadableClipboardIsHeldAndPutBackLater)
+{
+    struct Case {
+        const char* name;
+        std::function<void(FakeDesktop&)> arm;
+        const char* message;
+        const char* status;
+        int pasteKeys;
+    };
+    const Case cases[] = {
+        { "write not verifiable",
+            [](FakeDesktop& d) { d.pasteboard.afterWrite = [&d] { d.pasteboard.unreadable = true; }; },
+            "クリップボードへの書き込み結果を確認できません。入力キーは送っていません。", "復元失敗保留", 0 },
+        { "ownership unknown at finish",
+            [](FakeDesktop& d) { d.afterKeyDown = [&d](int) { d.pasteboard.unreadable = true; }; },
+            "元のクリップボードの所有状態を確認できず、復元を完了できませんでした。", "復元保留", 1 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        startRow();
+        pasteField();
+        c.arm(desktop);
+        auto delivery = insert("x");
+        EXPECT_EQ(delivery.outcomes[0].kind, Kind::uncertain);
+        EXPECT_EQ(delivery.outcomes[0].message, c.message);
+        EXPECT_EQ(diagnosticField(delivery.diagnostic, "clipboard"), c.status);
+        EXPECT_EQ(desktop.keyboard.pasteKeyDowns(), c.pasteKeys);
+        ASSERT_TRUE(DirectTextInput::pendingPasteboardRestore());
+
+        desktop.pasteboard.afterWrite = nullptr;
+        desktop.pasteboard.unreadable = false;
+        desktop.clock.advance(0.5);
+        EXPECT_EQ(desktop.pasteboard.items, original);
+        EXPECT_FALSE(DirectTextInput::pendingPasteboardRestore());
+        EXPECT_EQ(diagnosticField(DirectTextInput::lastOperationDiagnostic(), "clipboard"), "遅延復元済");
+    }
+}
+
 TEST_F(PasteTest, ClipboardProblemsBeforeThePasteKeyRefuseWithoutTouchingTheUsersContent)
 {
     struct Case {
@@ -254,11 +305,7 @@ TEST_F(PasteTest, ChangesRightBeforeThePasteKeyStopIt)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        DirectTextInput::resetState();
-        desktop.pasteboard = FakePasteboard {};
-        desktop.pasteboard.items = original;
-        desktop.secureInput.enabled = false;
-        desktop.keyboard.posted.clear();
+        startRow();
         pasteField(u"ab", { 2, 0 });
         int queries = -1;
         desktop.pasteboard.afterWrite = [&] { queries = 0; };
