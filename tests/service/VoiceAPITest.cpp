@@ -2,6 +2,8 @@
 #include "config/ConfigStore.h"
 #include "config/Modes.h"
 #include "platform/linux/CurlHttpClient.h"
+#include "support/FakeCredentialStore.h"
+#include "support/FakeUserDefaults.h"
 #include "support/HttpClientProbe.h"
 #include "support/LoopbackPort.h"
 #include "support/TestDictationService.h"
@@ -31,6 +33,20 @@ test::VirtualDispatcher& sharedLoop()
     static test::VirtualDispatcher loop;
     static test::ScopedInstall<platform::Dispatcher> installed { loop };
     return loop;
+}
+
+// The stores, like the registration queue, outlive every test.
+struct SharedStores {
+    test::FakeUserDefaults defaults;
+    test::FakeCredentialStore credentials;
+    test::ScopedInstall<platform::UserDefaults> installDefaults { defaults };
+    test::ScopedInstall<platform::CredentialStore> installCredentials { credentials };
+};
+
+SharedStores& stores()
+{
+    static SharedStores shared;
+    return shared;
 }
 
 // Every byte value, so that the Base64 holds "+" and "/" and all three paddings can be tried.
@@ -75,6 +91,7 @@ protected:
     }
 
     test::VirtualDispatcher& loop = sharedLoop();
+    SharedStores& stored = stores();
     test::TestDictationService service;
     platform::linux_impl::CurlHttpClient curl;
     test::HttpClientProbe probe { curl };
@@ -159,7 +176,7 @@ TEST_F(VoiceAPITest, AStoredTokenIsUsedAsItIsAndAnUnusableOneIsReplaced)
     EXPECT_EQ(dictateAndWait(recording()), DictationResult(service.defaultText));
     EXPECT_TRUE(service.received("/api/register-device").empty());
 
-    ConfigStore::setDeviceToken("broken token");
+    stored.credentials.preload("broken token");
     service.expectToken(service.issuedToken);
     EXPECT_EQ(dictateAndWait(recording()), DictationResult(service.defaultText));
     EXPECT_EQ(service.received("/api/register-device").size(), 1u);
