@@ -2,6 +2,7 @@
 #include "config/Modes.h"
 #include "platform/LaunchArguments.h"
 #include "platform/linux/CanberraSounds.h"
+#include "platform/linux/CurlHttpClient.h"
 #include "platform/linux/DBusNotifications.h"
 #include "platform/linux/DBusSingleInstance.h"
 #include "platform/linux/DesktopWorkspace.h"
@@ -85,6 +86,8 @@ int main(int argc, char** argv)
     install<UserDefaults>(defaults);
     linux_impl::SecretCredentialStore credentials;
     install<CredentialStore>(credentials);
+    linux_impl::CurlHttpClient http;
+    install<HttpClient>(http);
     linux_impl::PulseAudioCapture microphone;
     install<AudioCapture>(microphone);
     linux_impl::FfmpegAudioFiles audioFiles;

@@ -12,6 +12,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <sys/wait.h>
@@ -91,15 +92,17 @@ public:
     ~XServer() { xcb_disconnect(connection_); }
     void key(std::uint8_t keycode, bool down)
     {
-        xcb_test_fake_input(
+        auto cookie = xcb_test_fake_input_checked(
             connection_, down ? XCB_KEY_PRESS : XCB_KEY_RELEASE, keycode, XCB_CURRENT_TIME, root_, 0, 0, 0);
-        xcb_flush(connection_);
+        xcb_generic_error_t* error = xcb_request_check(connection_, cookie);
+        EXPECT_EQ(error, nullptr) << "XTest refused a key event";
+        free(error);
     }
     // Whether another client holds the grab of this combination (ours would succeed and is undone).
     bool grabbedElsewhere(std::uint8_t keycode, std::uint16_t modifiers)
     {
-        auto cookie = xcb_grab_key_checked(
-            connection_, 1, root_, modifiers, keycode, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+        auto cookie
+            = xcb_grab_key_checked(connection_, 1, root_, modifiers, keycode, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
         xcb_generic_error_t* error = xcb_request_check(connection_, cookie);
         if (error) {
             free(error);
@@ -119,11 +122,25 @@ private:
 std::unique_ptr<Child> startSoundServer()
 {
     auto server = std::make_unique<Child>(std::vector<std::string> { "pulseaudio", "-n", "--daemonize=no",
-        "--exit-idle-time=-1", "--disable-shm=true", "-F", "/dev/null", "--load=module-native-protocol-unix",
-        "--load=module-sine-source rate=16000" });
+        "--exit-idle-time=-1", "--disable-shm=true", "-F", "/dev/null",
+        "--load=module-native-protocol-unix auth-anonymous=1", "--load=module-sine-source rate=16000" });
     std::string socket = std::string(std::getenv("XDG_RUNTIME_DIR")) + "/pulse/native";
     waitFor([&] { return std::filesystem::exists(socket); }, 10000ms);
     return server;
+}
+
+// A session bus of the application's own that starts no services: the session's keyring would be
+// activated by the first stored token and ask for a new keyring's password, grabbing the keyboard.
+std::unique_ptr<Child> startQuietBus(const std::string& socket)
+{
+    std::string config = std::filesystem::path(socket).parent_path() / "bus.conf";
+    std::ofstream(config) << "<busconfig><type>session</type><listen>unix:path=" << socket
+                          << "</listen><policy context=\"default\"><allow send_destination=\"*\"/>"
+                             "<allow receive_sender=\"*\"/><allow own=\"*\"/></policy></busconfig>";
+    auto bus
+        = std::make_unique<Child>(std::vector<std::string> { "dbus-daemon", "--nofork", "--config-file=" + config });
+    waitFor([&] { return std::filesystem::exists(socket); }, 10000ms);
+    return bus;
 }
 
 TEST(Application, StartsGrabsTheBackupKeyAndRecordsWhileItIsHeld)
@@ -131,7 +148,12 @@ TEST(Application, StartsGrabsTheBackupKeyAndRecordsWhileItIsHeld)
     ASSERT_TRUE(std::getenv("DISPLAY") && std::getenv("XDG_RUNTIME_DIR")) << "run inside scripts/desktop-session";
     veskaro::test::TestDictationService service;
     auto sound = startSoundServer();
-    std::vector<std::pair<std::string, std::string>> env { { "VESKARO_API_BASE", service.baseUrl() } };
+    std::string busSocket = std::string(std::getenv("XDG_RUNTIME_DIR")) + "/quiet-bus";
+    auto bus = startQuietBus(busSocket);
+    // A refusal: the application reports it and waits for the next recording.
+    service.script("/api/dictate", veskaro::test::ScriptedAnswer::json(400, R"({"message":"テストの答え"})"));
+    std::vector<std::pair<std::string, std::string>> env { { "VESKARO_API_BASE", service.baseUrl() },
+        { "DBUS_SESSION_BUS_ADDRESS", "unix:path=" + busSocket } };
 
     Child app({ VESKARO_EXECUTABLE }, env);
     XServer x;
@@ -152,12 +174,19 @@ TEST(Application, StartsGrabsTheBackupKeyAndRecordsWhileItIsHeld)
     x.key(controlL, false);
 
     ASSERT_TRUE(waitFor([&] { return !service.received("/api/dictate").empty(); }, 20000ms))
-        << "the hold did not send a recording";
+        << "the hold did not send a recording; the service saw " << [&] {
+               std::string paths;
+               for (const auto& request : service.received())
+                   paths += request.method + " " + request.path + "; ";
+               return paths;
+           }();
     auto request = service.received("/api/dictate").front();
     EXPECT_EQ(request.mode, "plain");
     EXPECT_GT(request.audio.size(), 100u);
     EXPECT_TRUE(service.problems().empty());
 
+    std::this_thread::sleep_for(500ms);
+    EXPECT_FALSE(app.waitExit(0ms)) << "the application ended after the answer";
     app.stop();
     EXPECT_FALSE(x.grabbedElsewhere(keyD, controlAlt)) << "the grab ends with the process";
 }
