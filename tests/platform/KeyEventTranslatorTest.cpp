@@ -20,9 +20,9 @@ RawKeyEvent press(int keycode, std::uint32_t keysym, bool repeat = false)
 {
     return { true, XKeycode { static_cast<std::uint8_t>(keycode) }, keysym, repeat };
 }
-RawKeyEvent release(int keycode, std::uint32_t keysym)
+RawKeyEvent release(int keycode, std::uint32_t keysym, bool repeat = false)
 {
-    return { false, XKeycode { static_cast<std::uint8_t>(keycode) }, keysym, false };
+    return { false, XKeycode { static_cast<std::uint8_t>(keycode) }, keysym, repeat };
 }
 KeyEvent event(Type type, std::uint16_t code, ModifierFlags flags, bool repeat = false)
 {
@@ -82,6 +82,20 @@ TEST(KeyEventTranslator, LostAndChangedReleases)
     translator.translate(press(50, XKB_KEY_Shift_L));
     translator.reset();
     EXPECT_EQ(translator.heldFlags(), 0u);
+}
+
+TEST(KeyEventTranslator, AStandInThatRepeatsStaysHeld)
+{
+    KeyEventTranslator translator({ XKB_KEY_Menu });
+    expectSequence(translator,
+        {
+            { press(135, XKB_KEY_Menu), 0, event(Type::flagsChanged, 63, 0x800000) },
+            // Menu repeats; X delivers each repeat as a release and a press.
+            { release(135, XKB_KEY_Menu, true), 0, std::nullopt },
+            { press(135, XKB_KEY_Menu, true), 0, std::nullopt },
+            { press(38, 'a'), 0, event(Type::keyDown, 0, 0x800000) },
+            { release(135, XKB_KEY_Menu), 0, event(Type::flagsChanged, 63, 0) },
+        });
 }
 
 TEST(KeyEventTranslator, FnStandInsIncludeTheNamedKeysym)

@@ -80,8 +80,9 @@ std::optional<KeyEvent> KeyEventTranslator::translate(const RawKeyEvent& event, 
     if (auto held = held_.find(event.keycode); !event.press && held != held_.end())
         modifier = held->second;
     if (modifier) {
-        // A repeated modifier press is no change; a second real press (its release was lost) is.
-        if (event.press && event.repeat)
+        // A repeat is no change, and X reports one as a release and a press: the key is still held.
+        // A second real press (its release was lost) is a change.
+        if (event.repeat)
             return std::nullopt;
         if (event.press)
             held_[event.keycode] = *modifier;
