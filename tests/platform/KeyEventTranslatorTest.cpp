@@ -65,7 +65,7 @@ TEST(KeyEventTranslator, ModifiersKeepTheirSides)
         });
 }
 
-TEST(KeyEventTranslator, LostAndChangedReleases)
+TEST(KeyEventTranslator, LostReleasesAndOtherLevels)
 {
     KeyEventTranslator translator({ XKB_KEY_Menu });
     expectSequence(translator,
@@ -75,6 +75,13 @@ TEST(KeyEventTranslator, LostAndChangedReleases)
             { press(64, XKB_KEY_Alt_L), 0, event(Type::flagsChanged, 58, 0x80020) },
             // Released at another level, it still ends the key that went down.
             { release(64, XKB_KEY_Meta_L), 0, event(Type::flagsChanged, 58, 0) },
+            // With ⇧ down, Alt goes down as Meta on the usual PC keymap.
+            { press(50, XKB_KEY_Shift_L), 0, event(Type::flagsChanged, 56, 0x20002) },
+            { press(108, XKB_KEY_Meta_R), 0x20000, event(Type::flagsChanged, 61, 0xA0042) },
+            { press(64, XKB_KEY_Meta_L), 0xA0000, event(Type::flagsChanged, 58, 0xA0062) },
+            { release(108, XKB_KEY_Alt_R), 0xA0000, event(Type::flagsChanged, 61, 0xA0022) },
+            { release(64, XKB_KEY_Alt_L), 0xA0000, event(Type::flagsChanged, 58, 0x20002) },
+            { release(50, XKB_KEY_Shift_L), 0x20000, event(Type::flagsChanged, 56, 0) },
             // Shift held before this application saw it: known only without its side.
             { press(38, 'A'), 0x20000, event(Type::keyDown, 0, 0x20000) },
             { press(255, 'x'), 0, std::nullopt }, // no Mac counterpart

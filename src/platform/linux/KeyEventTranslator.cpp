@@ -27,6 +27,9 @@ constexpr struct {
     { XKB_KEY_Control_R, 62, 0x2000 | controlFlag },
     { XKB_KEY_Alt_L, 58, 0x20 | optionFlag },
     { XKB_KEY_Alt_R, 61, 0x40 | optionFlag },
+    // The usual PC keymap puts Meta on Alt's shifted level: ⇧ then Alt goes down as Meta.
+    { XKB_KEY_Meta_L, 58, 0x20 | optionFlag },
+    { XKB_KEY_Meta_R, 61, 0x40 | optionFlag },
     { XKB_KEY_ISO_Level3_Shift, 61, 0x40 | optionFlag }, // AltGr
     { XKB_KEY_Shift_L, 56, 0x2 | shiftFlag },
     { XKB_KEY_Shift_R, 60, 0x4 | shiftFlag },
