@@ -62,6 +62,9 @@ TEST(KeyEventTranslator, ModifiersKeepTheirSides)
             { press(62, XKB_KEY_Shift_R), 0x40000, event(Type::flagsChanged, 60, 0xE2045) },
             { press(135, XKB_KEY_Menu), 0, event(Type::flagsChanged, 63, 0x8E2045) },
             { release(135, XKB_KEY_Menu), 0, event(Type::flagsChanged, 63, 0xE2045) },
+            // Caps Lock is a flag change on its press only, never a key-down.
+            { press(66, XKB_KEY_Caps_Lock), 0x60000, event(Type::flagsChanged, 57, 0xE2045) },
+            { release(66, XKB_KEY_Caps_Lock), 0x60000, std::nullopt },
         });
 }
 

@@ -96,6 +96,13 @@ std::optional<KeyEvent> KeyEventTranslator::translate(const RawKeyEvent& event, 
     auto mac = macKeyCode(event.keycode);
     if (!mac)
         return std::nullopt;
+    // Caps Lock toggles a lock rather than being held: as on the Mac, each press is a flag change
+    // and no key-down, so it neither ends a hold as another key nor is captured as a key.
+    if (event.keysym == XKB_KEY_Caps_Lock) {
+        if (!event.press || event.repeat)
+            return std::nullopt;
+        return KeyEvent { KeyEvent::Type::flagsChanged, *mac, heldFlags(), false };
+    }
     const ModifierFlags independent = controlFlag | optionFlag | shiftFlag | commandFlag;
     return KeyEvent { event.press ? KeyEvent::Type::keyDown : KeyEvent::Type::keyUp, *mac,
         heldFlags() | (reported & independent), event.press && event.repeat };
