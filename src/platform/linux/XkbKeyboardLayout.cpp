@@ -29,6 +29,41 @@ std::optional<xkb_keysym_t> levelOneSym(xkb_keymap* keymap, unsigned layout, xkb
     return syms[0];
 }
 
+// A dead key types nothing by itself; like the Mac's display translation, name it by its accent.
+std::optional<std::uint32_t> spacingAccent(xkb_keysym_t sym)
+{
+    switch (sym) {
+    case XKB_KEY_dead_grave:
+        return 0x60;
+    case XKB_KEY_dead_acute:
+        return 0xB4;
+    case XKB_KEY_dead_circumflex:
+        return 0x5E;
+    case XKB_KEY_dead_tilde:
+        return 0x7E;
+    case XKB_KEY_dead_macron:
+        return 0xAF;
+    case XKB_KEY_dead_breve:
+        return 0x2D8;
+    case XKB_KEY_dead_abovedot:
+        return 0x2D9;
+    case XKB_KEY_dead_diaeresis:
+        return 0xA8;
+    case XKB_KEY_dead_abovering:
+        return 0x2DA;
+    case XKB_KEY_dead_doubleacute:
+        return 0x2DD;
+    case XKB_KEY_dead_caron:
+        return 0x2C7;
+    case XKB_KEY_dead_cedilla:
+        return 0xB8;
+    case XKB_KEY_dead_ogonek:
+        return 0x2DB;
+    default:
+        return std::nullopt;
+    }
+}
+
 // Letters at the places of A, Q, Z and M.
 bool typesAsciiLetters(xkb_keymap* keymap, unsigned layout)
 {
@@ -60,6 +95,8 @@ std::optional<std::string> layoutCharacter(xkb_keymap* keymap, unsigned layout, 
     auto sym = levelOneSym(keymap, chosen, key.value);
     if (!sym)
         return std::nullopt;
+    if (auto accent = spacingAccent(*sym))
+        *sym = xkb_utf32_to_keysym(*accent);
     char utf8[16] = {};
     if (xkb_keysym_to_utf8(*sym, utf8, sizeof utf8) <= 1)
         return std::nullopt;
