@@ -101,27 +101,41 @@ protected:
     std::vector<KeyEvent> seen;
 };
 
-TEST_F(GlobalKeyMonitorDesktop, RightSuperIsRightCommandAndAKeyDuringItIsReported)
+TEST_F(GlobalKeyMonitorDesktop, AModifierKeyIsAFlagChangeWithItsSideAndAKeyDuringItIsReported)
 {
-    const std::uint32_t count = monitors.keyDownCount();
-    keyboard.press(XKB_KEY_Super_R);
-    keyboard.tap(XKB_KEY_a);
-    keyboard.release(XKB_KEY_Super_R);
-    settle();
+    const struct {
+        xkb_keysym_t modifier;
+        std::uint16_t modifierCode;
+        ModifierFlags flags;
+        xkb_keysym_t key;
+        std::uint16_t keyCode;
+    } cases[] = {
+        { XKB_KEY_Super_R, 54, 0x100010, XKB_KEY_a, 0 }, // right ⌘ with its side bit
+        { XKB_KEY_Menu, 63, 0x800000, XKB_KEY_space, 49 }, // the stand-in fn key
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.modifierCode);
+        seen.clear();
+        const std::uint32_t count = monitors.keyDownCount();
+        keyboard.press(c.modifier);
+        keyboard.tap(c.key);
+        keyboard.release(c.modifier);
+        settle();
 
-    ASSERT_EQ(seen.size(), 3u);
-    EXPECT_EQ(seen[0].type, Type::flagsChanged);
-    EXPECT_EQ(seen[0].keyCode, MacKeyCode { 54 });
-    EXPECT_EQ(seen[0].modifierFlags, 0x100010u); // ⌘ with the right-side bit
-    EXPECT_EQ(seen[1].type, Type::keyDown);
-    EXPECT_EQ(seen[1].keyCode, MacKeyCode { 0 });
-    EXPECT_EQ(seen[1].modifierFlags, 0x100010u);
-    EXPECT_FALSE(seen[1].isRepeat);
-    EXPECT_EQ(seen[2].type, Type::flagsChanged);
-    EXPECT_EQ(seen[2].keyCode, MacKeyCode { 54 });
-    EXPECT_EQ(seen[2].modifierFlags, 0u);
-    // The a and the sentinel; modifier keys are no key-downs.
-    EXPECT_EQ(monitors.keyDownCount() - count, 2u);
+        ASSERT_EQ(seen.size(), 3u);
+        EXPECT_EQ(seen[0].type, Type::flagsChanged);
+        EXPECT_EQ(seen[0].keyCode, MacKeyCode { c.modifierCode });
+        EXPECT_EQ(seen[0].modifierFlags, c.flags);
+        EXPECT_EQ(seen[1].type, Type::keyDown);
+        EXPECT_EQ(seen[1].keyCode, MacKeyCode { c.keyCode });
+        EXPECT_EQ(seen[1].modifierFlags, c.flags);
+        EXPECT_FALSE(seen[1].isRepeat);
+        EXPECT_EQ(seen[2].type, Type::flagsChanged);
+        EXPECT_EQ(seen[2].keyCode, MacKeyCode { c.modifierCode });
+        EXPECT_EQ(seen[2].modifierFlags, 0u);
+        // The key and the sentinel; modifier keys are no key-downs.
+        EXPECT_EQ(monitors.keyDownCount() - count, 2u);
+    }
 }
 
 TEST_F(GlobalKeyMonitorDesktop, ThePressOfAKeyAlreadyDownIsARepeatAndNotCounted)
@@ -136,24 +150,6 @@ TEST_F(GlobalKeyMonitorDesktop, ThePressOfAKeyAlreadyDownIsARepeatAndNotCounted)
     EXPECT_FALSE(seen[0].isRepeat);
     EXPECT_TRUE(seen[1].isRepeat);
     EXPECT_EQ(seen[1].keyCode, MacKeyCode { 0 });
-    EXPECT_EQ(monitors.keyDownCount() - count, 2u);
-}
-
-TEST_F(GlobalKeyMonitorDesktop, MenuIsFnAndNotCounted)
-{
-    const std::uint32_t count = monitors.keyDownCount();
-    keyboard.press(XKB_KEY_Menu);
-    keyboard.tap(XKB_KEY_space);
-    keyboard.release(XKB_KEY_Menu);
-    settle();
-
-    ASSERT_EQ(seen.size(), 3u);
-    EXPECT_EQ(seen[0].type, Type::flagsChanged);
-    EXPECT_EQ(seen[0].keyCode, MacKeyCode { 63 });
-    EXPECT_EQ(seen[0].modifierFlags, 0x800000u);
-    EXPECT_EQ(seen[1].keyCode, MacKeyCode { 49 });
-    EXPECT_EQ(seen[1].modifierFlags, 0x800000u);
-    EXPECT_EQ(seen[2].modifierFlags, 0u);
     EXPECT_EQ(monitors.keyDownCount() - count, 2u);
 }
 
