@@ -1,9 +1,11 @@
 // Global key monitors on a real X server: keys pressed through XTest, as a user's keyboard would, reach
 // them as raw XInput 2 events; our own synthetic keys, presses our hot key grabs consume and keys typed
 // into our own windows do not.
+#include "keys/ModifierKeyMonitor.h"
 #include "platform/linux/HotKeyGrabs.h"
 #include "platform/linux/QtKeyEventMonitors.h"
 #include "platform/linux/SyntheticKeyLog.h"
+#include "support/VirtualDispatcher.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -14,8 +16,10 @@
 #include <xkbcommon/xkbcommon-keysyms.h>
 #include <xkbcommon/xkbcommon-x11.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace veskaro::platform::linux_impl {
@@ -64,6 +68,44 @@ private:
 
     std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> connection_;
     std::unique_ptr<xkb_keymap, decltype(&xkb_keymap_unref)> keymap_ { nullptr, &xkb_keymap_unref };
+};
+
+// A hot key as the application registers one: a passive grab on the root window of a connection of
+// its own, noted among our grabs. Its presses arrive on that connection, read by pump().
+class GrabbedHotKey {
+public:
+    GrabbedHotKey(std::uint8_t keycode, std::function<void()> pressed)
+        : connection_(xcb_connect(nullptr, nullptr), &xcb_disconnect)
+        , keycode_(keycode)
+        , pressed_(std::move(pressed))
+    {
+        root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_.get())).data->root;
+    }
+    void grab()
+    {
+        std::free(xcb_request_check(connection_.get(),
+            xcb_grab_key_checked(connection_.get(), 1, root_, 0, keycode_, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC)));
+        hotKeyGrabs().add(keycode_, 0);
+    }
+    void ungrab()
+    {
+        std::free(xcb_request_check(connection_.get(), xcb_ungrab_key_checked(connection_.get(), keycode_, root_, 0)));
+        hotKeyGrabs().remove(keycode_, 0);
+    }
+    void pump()
+    {
+        while (xcb_generic_event_t* event = xcb_poll_for_event(connection_.get())) {
+            if ((event->response_type & 0x7f) == XCB_KEY_PRESS)
+                pressed_();
+            std::free(event);
+        }
+    }
+
+private:
+    std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> connection_;
+    xcb_window_t root_ = 0;
+    std::uint8_t keycode_;
+    std::function<void()> pressed_;
 };
 
 bool waitUntil(const std::function<bool()>& condition)
@@ -219,6 +261,47 @@ TEST_F(GlobalKeyMonitorDesktop, KeysTypedIntoOurOwnWindowsGoToTheLocalMonitorsOn
     // Once the window is gone, keys are other applications' again.
     ASSERT_TRUE(waitUntil([] { return QGuiApplication::focusWindow() == nullptr; }));
     settle();
+}
+
+// The fn hands-free key goes to its hot key while fn is held, as the application registers it then; the
+// raw press of it must not fire the combination a second time, nor count as an unseen key of the hold.
+TEST_F(GlobalKeyMonitorDesktop, TheFnHandsFreeKeyFiresOnceThroughItsHotKey)
+{
+    const struct {
+        std::vector<KeyCombo> activate;
+        std::vector<std::string> expect;
+    } cases[] = {
+        { { KeyCombo::rightCommand }, { "fn on", "handsFree", "fn off" } },
+        { { KeyCombo::fn }, { "fn on", "down", "handsFree", "fn off", "up" } },
+    };
+    test::ScopedInstall<KeyEventMonitors> installed { monitors };
+    for (const auto& c : cases) {
+        std::vector<std::string> log;
+        ModifierKeyMonitor monitor;
+        GrabbedHotKey space(keyboard.keycode(XKB_KEY_space), [&] { monitor.handsFreeConsumed(KeyCombo::fnSpace); });
+        monitor.onActivateDown = [&](const KeyCombo&) { log.push_back("down"); };
+        monitor.onActivateUp = [&] { log.push_back("up"); };
+        monitor.onHandsFree = [&](const KeyCombo&) { log.push_back("handsFree"); };
+        monitor.onOtherKey = [&](std::optional<MacKeyCode>) { log.push_back("other"); };
+        monitor.onFnChanged = [&](bool down) {
+            log.push_back(down ? "fn on" : "fn off");
+            down ? space.grab() : space.ungrab();
+        };
+        monitor.start({ c.activate, { KeyCombo::fnSpace }, true, true });
+
+        keyboard.press(XKB_KEY_Menu);
+        ASSERT_TRUE(waitUntil([&] { return monitor.fnDown(); }));
+        keyboard.tap(XKB_KEY_space);
+        ASSERT_TRUE(waitUntil([&] {
+            space.pump();
+            return std::count(log.begin(), log.end(), "handsFree") > 0;
+        }));
+        keyboard.release(XKB_KEY_Menu);
+        settle();
+        space.pump();
+        monitor.stop();
+        EXPECT_EQ(log, c.expect);
+    }
 }
 
 } // namespace
