@@ -140,17 +140,20 @@ void registerDeviceIfNeeded(RegisterCompletion completion)
 
 void prepareConnection()
 {
-    if (!ConfigStore::deviceToken()) {
-        registerDeviceIfNeeded([](std::optional<std::string>) {});
-        return;
-    }
-    HttpRequest request;
-    request.url = apiBase() + "/health";
-    request.cachePolicy = platform::CachePolicy::reloadIgnoringLocalCacheData;
-    request.timeout = warmUpTimeout;
-    request.maxResponseBytes = answerLimit;
-    auto& client = platform::httpClient();
-    client.send(std::move(request), client.callbackQueue(), [](HttpResponse) {});
+    // Called on the main thread, which must not wait for the credential store.
+    registerQueue().async([] {
+        if (!ConfigStore::deviceToken()) {
+            registerDeviceIfNeeded([](std::optional<std::string>) {});
+            return;
+        }
+        HttpRequest request;
+        request.url = apiBase() + "/health";
+        request.cachePolicy = platform::CachePolicy::reloadIgnoringLocalCacheData;
+        request.timeout = warmUpTimeout;
+        request.maxResponseBytes = answerLimit;
+        auto& client = platform::httpClient();
+        client.send(std::move(request), client.callbackQueue(), [](HttpResponse) {});
+    });
 }
 
 void dictate(RecordedAudio audio, std::string mode, std::vector<VocabEntry> vocab, DictationCompletion completion)

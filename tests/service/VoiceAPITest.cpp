@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 using namespace veskaro;
 using test::ScriptedAnswer;
 
@@ -35,12 +37,35 @@ test::VirtualDispatcher& sharedLoop()
     return loop;
 }
 
+// Counts the token reads made on the main thread, where a real credential store could block it.
+class MainThreadReads final : public platform::CredentialStore {
+public:
+    explicit MainThreadReads(platform::CredentialStore& inner)
+        : inner_(inner)
+    {
+    }
+    std::optional<std::string> deviceToken() override
+    {
+        if (platform::isMainThread())
+            ++count;
+        return inner_.deviceToken();
+    }
+    platform::CredentialWrite setDeviceToken(const std::string& token) override { return inner_.setDeviceToken(token); }
+    bool removeDeviceToken() override { return inner_.removeDeviceToken(); }
+
+    std::atomic<int> count { 0 };
+
+private:
+    platform::CredentialStore& inner_;
+};
+
 // The stores, like the registration queue, outlive every test.
 struct SharedStores {
     test::FakeUserDefaults defaults;
     test::FakeCredentialStore credentials;
+    MainThreadReads mainThreadReads { credentials };
     test::ScopedInstall<platform::UserDefaults> installDefaults { defaults };
-    test::ScopedInstall<platform::CredentialStore> installCredentials { credentials };
+    test::ScopedInstall<platform::CredentialStore> installCredentials { mainThreadReads };
 };
 
 SharedStores& stores()
@@ -302,13 +327,17 @@ TEST_F(VoiceAPITest, ARecordingOverTheLimitFailsAtOnceAndSendsNothing)
 
 TEST_F(VoiceAPITest, TheWarmUpOpensTheConnectionTheDictationThenUses)
 {
+    stored.mainThreadReads.count = 0;
     VoiceAPI::prepareConnection();
+    EXPECT_EQ(stored.mainThreadReads.count, 0) << "the token is looked at on the registration queue";
     ASSERT_TRUE(loop.waitUntil([&] { return ConfigStore::deviceToken().has_value(); }, 30));
     EXPECT_TRUE(service.received("/health").empty()) << "without a token the warm-up registers instead";
 
     service.expectToken(service.issuedToken);
     std::size_t before = probe.completed();
+    stored.mainThreadReads.count = 0;
     VoiceAPI::prepareConnection();
+    EXPECT_EQ(stored.mainThreadReads.count, 0);
     ASSERT_TRUE(loop.waitUntil([&] { return probe.completed() == before + 1; }, 30));
     EXPECT_EQ(dictateAndWait(recording()), DictationResult(service.defaultText));
 
