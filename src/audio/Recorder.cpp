@@ -60,11 +60,16 @@ void removeFile(const std::string& path)
 
 std::optional<std::vector<std::uint8_t>> readFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
+    // Read at its known size in one go: a growing buffer would hold up to twice the recording.
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in)
         return std::nullopt;
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
+    std::streamoff size = in.tellg();
+    if (size < 0)
+        return std::nullopt;
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+    in.seekg(0);
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), size))
         return std::nullopt;
     return bytes;
 }

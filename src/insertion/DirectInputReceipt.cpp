@@ -26,16 +26,13 @@ std::optional<DirectInputReceipt> receipt(const DirectInputTarget& before, const
     if (!selection || selection->length != 0 || selection->location != location + utf16::length(payload))
         return std::nullopt;
     return DirectInputReceipt { before, payload, { location, utf16::length(payload) }, *before.selection, *original,
-        *before.value, *expected, { selection->location, 0 }, platform::uptime() };
+        *before.value, *expected, { selection->location, 0 } };
 }
 
 namespace {
 
 bool undoOnMain(const DirectInputReceipt& receipt)
 {
-    // Elapsed time on the monotonic clock: a changed wall clock neither extends nor shortens it.
-    if (platform::uptime() - receipt.confirmedAt >= undoWindow)
-        return false;
     const DirectInputTarget& target = receipt.target;
     if (target.strategy != DirectInputStrategy::selectedTextFirst || !isCurrent(target, false) || !target.element)
         return false;
@@ -43,10 +40,12 @@ bool undoOnMain(const DirectInputReceipt& receipt)
     auto shows = [&](const std::u16string& value, const AXRange& selection) {
         return readText(element, "AXValue") == value && range(element) == selection;
     };
+    // One read of each: the caret put back later is the one that was checked.
+    auto value = readText(element, "AXValue");
     auto caret = range(element);
-    if (!shows(receipt.expectedValue, receipt.expectedCaret))
+    if (value != receipt.expectedValue || caret != receipt.expectedCaret)
         return false;
-    if (substring(receipt.expectedValue, receipt.insertedRange) != receipt.insertedText)
+    if (substring(*value, receipt.insertedRange) != receipt.insertedText)
         return false;
     if (!access().isSettable(element, "AXSelectedTextRange") || !access().isSettable(element, "AXSelectedText"))
         return false;

@@ -50,10 +50,7 @@ struct DirectInputReceipt {
     std::u16string originalValue;
     std::u16string expectedValue;
     platform::AXRange expectedCaret;
-    double confirmedAt = 0; // uptime seconds; undo is refused from `undoWindow` later on
 };
-
-inline constexpr double undoWindow = 5.0;
 
 // The result of one insertion. `receipt` only with `inserted`, `message` (Japanese, for the user)
 // only with `blocked` and `uncertain`.

@@ -40,6 +40,22 @@ TEST_F(CurrentTextInputTest, WithoutAFieldAttemptsRunEveryRetryIntervalAndGiveUp
     EXPECT_EQ(attempts.size(), 10u);
 }
 
+TEST_F(CurrentTextInputTest, TheLastAttemptWaitsOnlyForWhatIsLeftOfTheWindow)
+{
+    std::vector<double> attempts;
+    double start = desktop.clock.uptime();
+    desktop.workspace.onFrontmostQuery = [&] {
+        attempts.push_back(desktop.clock.uptime() - start);
+        if (attempts.size() == 1)
+            desktop.clock.elapse(0.03); // a slow first capture puts every later attempt off the 0.12 s grid
+    };
+    auto delivery = insert("text");
+    ASSERT_EQ(delivery.outcomes.size(), 1u);
+    EXPECT_EQ(delivery.outcomes[0].message, "前面のアプリを取得できません。");
+    EXPECT_NEAR(attempts.back(), 1.11, 1e-9);
+    EXPECT_NEAR(delivery.at, 1.2, 1e-9);
+}
+
 TEST_F(CurrentTextInputTest, FieldAppearingWithinTheWindowGetsTheText)
 {
     desktop.clock.main().asyncAfter(0.5, [&] { field(); });

@@ -141,9 +141,10 @@ TEST_F(OperationTest, EachChunkWaitsForTheFieldToShowThePreviousOne)
         EXPECT_EQ(delivery.outcomes[0].kind, c.kind);
         desktop.clock.advance(3.0);
         EXPECT_EQ(desktop.keyboard.posted.size(), c.pairs * 2) << "delay " << c.delay;
-        if (c.kind == Kind::uncertain)
+        if (c.kind == Kind::uncertain) {
             EXPECT_EQ(delivery.outcomes[0].message,
                 "入力した文字の反映を確認できないため、続きの入力を止めました。入力欄を確認してください。");
+        }
     }
 }
 

@@ -25,6 +25,17 @@ protected:
         return field(std::move(value), selection, "com.microsoft.vscode");
     }
 
+    // One row of a table: a clean engine, keyboard and clipboard holding `original`.
+    void startRow()
+    {
+        DirectTextInput::resetState();
+        desktop.pasteboard = FakePasteboard {};
+        desktop.pasteboard.items = original;
+        desktop.keyboard.posted.clear();
+        desktop.secureInput.enabled = false;
+        desktop.afterKeyDown = nullptr;
+    }
+
     std::vector<PasteboardItem> original;
 };
 
@@ -189,6 +200,46 @@ TEST_F(PasteTest, FailedRestoreIsRetriedAndReportedWhenItCannotBeDone)
     }
 }
 
+// A clipboard the engine cannot read at the decisive moment is held, reported, and put back once it
+// reads again.
+TEST_F(PasteTest, UnreadableClipboardIsHeldAndPutBackLater)
+{
+    struct Case {
+        const char* name;
+        std::function<void(FakeDesktop&)> arm;
+        const char* message;
+        const char* status;
+        int pasteKeys;
+    };
+    const Case cases[] = {
+        { "write not verifiable",
+            [](FakeDesktop& d) { d.pasteboard.afterWrite = [&d] { d.pasteboard.unreadable = true; }; },
+            "クリップボードへの書き込み結果を確認できません。入力キーは送っていません。", "復元失敗保留", 0 },
+        { "ownership unknown at finish",
+            [](FakeDesktop& d) { d.afterKeyDown = [&d](int) { d.pasteboard.unreadable = true; }; },
+            "元のクリップボードの所有状態を確認できず、復元を完了できませんでした。", "復元保留", 1 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        startRow();
+        pasteField();
+        c.arm(desktop);
+        auto delivery = insert("x");
+        EXPECT_EQ(delivery.outcomes[0].kind, Kind::uncertain);
+        EXPECT_EQ(delivery.outcomes[0].message, c.message);
+        EXPECT_EQ(diagnosticField(delivery.diagnostic, "clipboard"), c.status);
+        EXPECT_EQ(desktop.keyboard.pasteKeyDowns(), c.pasteKeys);
+        ASSERT_TRUE(DirectTextInput::pendingPasteboardRestore());
+
+        desktop.pasteboard.afterWrite = nullptr;
+        desktop.pasteboard.unreadable = false;
+        desktop.clock.advance(0.5);
+        EXPECT_EQ(desktop.pasteboard.items, original);
+        EXPECT_FALSE(DirectTextInput::pendingPasteboardRestore());
+        EXPECT_EQ(diagnosticField(DirectTextInput::lastOperationDiagnostic(), "clipboard"), "遅延復元済");
+    }
+}
+
 TEST_F(PasteTest, ClipboardProblemsBeforeThePasteKeyRefuseWithoutTouchingTheUsersContent)
 {
     struct Case {
@@ -226,6 +277,48 @@ TEST_F(PasteTest, ClipboardProblemsBeforeThePasteKeyRefuseWithoutTouchingTheUser
         desktop.pasteboard.unreadable = false;
         EXPECT_EQ(desktop.pasteboard.plainText(), c.clipboardAfter);
         EXPECT_EQ(desktop.keyboard.pasteKeyDowns(), 0);
+    }
+}
+
+// Between the clipboard write and the paste key the post itself tests everything again; a change at
+// any of its steps must stop the paste key (a late copy would otherwise be pasted as dictated text).
+TEST_F(PasteTest, ChangesRightBeforeThePasteKeyStopIt)
+{
+    struct Case {
+        const char* name;
+        int atQuery; // frontmost-application queries after the write: 1 currency test, 2 and 3 inside the post
+        std::function<void(FakeDesktop&)> change;
+        const char* clipboardAfter;
+    };
+    const Case cases[] = {
+        { "copy before the ownership test", 2, [](FakeDesktop& d) { d.pasteboard.copyText("theirs"); }, "theirs" },
+        { "content replaced under the same change count", 2,
+            [](FakeDesktop& d) { d.pasteboard.items = std::vector { textItem("theirs") }; }, "theirs" },
+        { "copy during the last re-test", 3, [](FakeDesktop& d) { d.pasteboard.copyText("theirs"); }, "theirs" },
+        { "secure input inside the post", 2, [](FakeDesktop& d) { d.secureInput.enabled = true; }, "cap" },
+        { "focus moved inside the post", 2, [](FakeDesktop& d) { d.accessibility.addField(42); }, "cap" },
+        { "caret moved inside the post", 2,
+            [](FakeDesktop& d) {
+                d.accessibility.focused(42)->selection = { 0, 0 };
+            },
+            "cap" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        startRow();
+        pasteField(u"ab", { 2, 0 });
+        int queries = -1;
+        desktop.pasteboard.afterWrite = [&] { queries = 0; };
+        desktop.workspace.onFrontmostQuery = [&] {
+            if (queries >= 0 && ++queries == c.atQuery)
+                c.change(desktop);
+        };
+        auto outcome = operate("x");
+        desktop.workspace.onFrontmostQuery = nullptr;
+        EXPECT_EQ(outcome.kind, Kind::blocked);
+        EXPECT_EQ(outcome.message, "貼り付け直前に入力先・権限・クリップボードが変わったため、入力を止めました。");
+        EXPECT_EQ(desktop.keyboard.pasteKeyDowns(), 0);
+        EXPECT_EQ(desktop.pasteboard.plainText(), c.clipboardAfter);
     }
 }
 

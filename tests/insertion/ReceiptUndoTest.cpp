@@ -109,23 +109,14 @@ TEST_F(ReceiptUndoTest, UnsupportedUndoWritePutsTheCaretBackAtTheInsertionsEnd)
     EXPECT_EQ(f->selection, (AXRange { 4, 0 }));
 }
 
-TEST_F(ReceiptUndoTest, UndoWindowRunsOnTheMonotonicClock)
+// How long a receipt stays valid is the controller's rule; the engine only looks at the field.
+TEST_F(ReceiptUndoTest, UndoJudgesTheFieldNotTheReceiptsAge)
 {
-    struct Case {
-        double after;
-        double wallClockShift;
-        bool undone;
-    };
-    const Case cases[] = { { 4.9, 0, true }, { 5.0, 0, false }, { 6.0, -3600, false }, { 4.9, 3600, true } };
-    for (const auto& c : cases) {
-        DirectTextInput::resetState();
-        auto f = field(u"ab", { 2, 0 });
-        auto receipt = insertWithReceipt(f, "c");
-        desktop.clock.setWallClock(desktop.clock.wallClock() + c.wallClockShift);
-        desktop.clock.advance(c.after);
-        EXPECT_EQ(DirectTextInput::undo(receipt), c.undone) << c.after << " s";
-        EXPECT_EQ(f->value, c.undone ? u"ab" : u"abc");
-    }
+    auto f = field(u"ab", { 2, 0 });
+    auto receipt = insertWithReceipt(f, "c");
+    desktop.clock.advance(60);
+    EXPECT_TRUE(DirectTextInput::undo(receipt));
+    EXPECT_EQ(f->value, u"ab");
 }
 
 } // namespace
