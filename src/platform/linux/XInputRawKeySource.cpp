@@ -42,11 +42,8 @@ XInputRawKeySource::XInputRawKeySource(KeyEventTranslator translator, std::funct
     : translator_(std::move(translator))
     , handler_(std::move(handler))
 {
-    if (!connect()) {
-        state_.reset();
-        keymap_.reset();
-        connection_.reset();
-    }
+    if (!connect())
+        stopListening();
 }
 
 XInputRawKeySource::~XInputRawKeySource() = default;
@@ -98,8 +95,8 @@ bool XInputRawKeySource::connect()
     if (!succeeded(connection, xcb_input_xi_select_events_checked(connection, screens.data->root, 1, &mask.head)))
         return false;
 
-    notifier_ = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(connection), QSocketNotifier::Read);
-    QObject::connect(notifier_.get(), &QSocketNotifier::activated, this, [this] { readEvents(); });
+    notifier_ = new QSocketNotifier(xcb_get_file_descriptor(connection), QSocketNotifier::Read, this);
+    QObject::connect(notifier_, &QSocketNotifier::activated, this, [this] { readEvents(); });
     // Replies above may have queued events that will never wake the notifier.
     readEvents();
     return true;
@@ -130,12 +127,26 @@ void XInputRawKeySource::readEvents()
                     raw->flags & XCB_INPUT_KEY_EVENT_FLAGS_KEY_REPEAT);
         } else if (type == xkbEventBase_ && !loadKeymap()) {
             // A keymap that cannot be read leaves no keysyms to tell modifiers by.
-            notifier_.reset();
+            stopListening();
             return;
         }
     }
     if (connection_ && xcb_connection_has_error(connection_.get()))
-        notifier_.reset(); // the server is gone; nothing more will come
+        stopListening();
+}
+
+// Closing the connection also stops the server from queueing events nobody reads.
+void XInputRawKeySource::stopListening()
+{
+    if (notifier_) {
+        // It may be the one calling: it goes once that call has returned.
+        notifier_->setEnabled(false);
+        notifier_->deleteLater();
+        notifier_ = nullptr;
+    }
+    state_.reset();
+    keymap_.reset();
+    connection_.reset();
 }
 
 void XInputRawKeySource::handleRaw(bool press, std::uint8_t keycode, bool repeatFlag)
