@@ -103,6 +103,23 @@ std::optional<std::string> layoutCharacter(xkb_keymap* keymap, unsigned layout, 
     return std::string(utf8);
 }
 
+bool selectKeymapNotices(xcb_connection_t* connection, std::int32_t device)
+{
+    const std::uint16_t events = XCB_XKB_EVENT_TYPE_NEW_KEYBOARD_NOTIFY | XCB_XKB_EVENT_TYPE_MAP_NOTIFY;
+    const std::uint16_t mapParts = XCB_XKB_MAP_PART_KEY_TYPES | XCB_XKB_MAP_PART_KEY_SYMS
+        | XCB_XKB_MAP_PART_MODIFIER_MAP | XCB_XKB_MAP_PART_EXPLICIT_COMPONENTS | XCB_XKB_MAP_PART_KEY_ACTIONS
+        | XCB_XKB_MAP_PART_VIRTUAL_MODS | XCB_XKB_MAP_PART_VIRTUAL_MOD_MAP;
+    xcb_xkb_select_events_details_t details {};
+    details.affectNewKeyboard = XCB_XKB_NKN_DETAIL_KEYCODES;
+    details.newKeyboardDetails = XCB_XKB_NKN_DETAIL_KEYCODES;
+    auto cookie = xcb_xkb_select_events_aux_checked(
+        connection, static_cast<xcb_xkb_device_spec_t>(device), events, 0, 0, mapParts, mapParts, &details);
+    xcb_generic_error_t* error = xcb_request_check(connection, cookie);
+    const bool selected = error == nullptr;
+    std::free(error);
+    return selected;
+}
+
 void XkbKeyboardLayout::Deleters::operator()(xcb_connection_t* connection) const { xcb_disconnect(connection); }
 void XkbKeyboardLayout::Deleters::operator()(xkb_context* context) const { xkb_context_unref(context); }
 void XkbKeyboardLayout::Deleters::operator()(xkb_keymap* keymap) const { xkb_keymap_unref(keymap); }
@@ -126,18 +143,7 @@ bool XkbKeyboardLayout::connect()
         failed_ = true;
         return false;
     }
-    const std::uint16_t events = XCB_XKB_EVENT_TYPE_NEW_KEYBOARD_NOTIFY | XCB_XKB_EVENT_TYPE_MAP_NOTIFY;
-    const std::uint16_t mapParts = XCB_XKB_MAP_PART_KEY_TYPES | XCB_XKB_MAP_PART_KEY_SYMS
-        | XCB_XKB_MAP_PART_MODIFIER_MAP | XCB_XKB_MAP_PART_EXPLICIT_COMPONENTS | XCB_XKB_MAP_PART_KEY_ACTIONS
-        | XCB_XKB_MAP_PART_VIRTUAL_MODS | XCB_XKB_MAP_PART_VIRTUAL_MOD_MAP;
-    xcb_xkb_select_events_details_t details {};
-    details.affectNewKeyboard = XCB_XKB_NKN_DETAIL_KEYCODES;
-    details.newKeyboardDetails = XCB_XKB_NKN_DETAIL_KEYCODES;
-    auto cookie = xcb_xkb_select_events_aux_checked(
-        connection_.get(), static_cast<xcb_xkb_device_spec_t>(device_), events, 0, 0, mapParts, mapParts, &details);
-    xcb_generic_error_t* error = xcb_request_check(connection_.get(), cookie);
-    notified_ = error == nullptr;
-    std::free(error);
+    notified_ = selectKeymapNotices(connection_.get(), device_);
     return true;
 }
 
