@@ -3,6 +3,7 @@
 
 #include "config/ConfigStore.h"
 #include "onboarding/OnboardingWindowController.h"
+#include "update/Updater.h"
 
 using namespace veskaro;
 using namespace veskaro::test;
@@ -45,6 +46,7 @@ TEST_F(Dictation, HoldToTalkListensSendsInsertsAndConfirms)
     EXPECT_EQ(barTexts().back(), listening);
     EXPECT_TRUE(hotKeys.isRegistered(53, 0) && hotKeys.isRegistered(53, 0x1800)) << "Esc while cancellable";
     ASSERT_FALSE(http.sent("/health").empty()) << "the connection is warmed while the user speaks";
+    EXPECT_TRUE(Updater::shared().isBusy()) << "no update while recording";
 
     speak(0.6);
     EXPECT_EQ(status.symbol(), "mic") << "the icon pulses every 0.55 s";
@@ -394,6 +396,7 @@ TEST_F(Dictation, AnswersAfterTheControllerIsGoneDoNothing)
     std::weak_ptr<AppDelegate> weak = app;
     app.reset();
     EXPECT_TRUE(weak.expired()) << "nothing but the owner keeps the controller";
+    EXPECT_TRUE(Updater::shared().isBusy()) << "a controller that is gone counts as busy";
     clock().waitUntil([&] { return service.received("/api/dictate").size() == 1; }, 10);
     clock().advance(2.0);
     EXPECT_EQ(field->value, u"");

@@ -261,6 +261,82 @@ TEST_F(HotKeyTable, FnHandsFreeKeysAreGrabbedOnlyWhileFnIsDown)
     EXPECT_TRUE(app->pushToTalk().isHandsFree()) << "the release of fn does not end hands-free";
 }
 
+TEST_F(HotKeyTable, ChoosingFnTheFirstTimePreparesTheGlobeKeyAndAccessibility)
+{
+    struct Case {
+        bool trusted;
+        int answer;
+        std::size_t alerts;
+        std::size_t buttons;
+        const char* paneOpened; // anchor of the pane the answer opens, or null
+    };
+    const Case cases[] = {
+        { true, -1, 0, 0, nullptr }, // only the notice
+        { false, 1, 1, 3, "Privacy_Accessibility" }, { false, 2, 1, 3, nullptr }, // 閉じる
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        storeBindings({ KeyCombo::rightCommand }, { KeyCombo::rightOption });
+        trust.trusted = c.trusted;
+        launch();
+        application.alerts.clear();
+        application.alertAnswer = c.answer;
+        workspace.panes.clear();
+        storeBindings({ KeyCombo::fn }, { KeyCombo::fnSpace });
+        VoiceSettingsWindowController::shared().onChanged();
+        ASSERT_EQ(application.alerts.size(), c.alerts);
+        if (c.alerts) {
+            EXPECT_EQ(application.alerts[0].message, "fn（🌐）キーで話す準備");
+            EXPECT_EQ(application.alerts[0].buttons.size(), c.buttons);
+            EXPECT_TRUE(application.alerts[0].informativeText.ends_with(
+                "\n\nまた、fnキーを検知するにはアクセシビリティの許可が必要です（許可するまでは ⌃⌥D で使えます）。"));
+        } else {
+            EXPECT_EQ(lastBarShow()->text, "✅ fnキーを押したまま話せます");
+        }
+        bool opened = false;
+        for (const auto& pane : workspace.panes)
+            opened = opened || (c.paneOpened && pane.anchor == c.paneOpened);
+        EXPECT_EQ(opened, c.paneOpened != nullptr);
+        app.reset();
+    }
+}
+
+TEST_F(HotKeyTable, AModifierOnlyStartThatFailsSpeaksUpOnlyAtTheRelease)
+{
+    struct Case {
+        platform::MicrophoneAuthorization status;
+        bool startFails;
+        const char* shown;
+    };
+    using Authorization = platform::MicrophoneAuthorization;
+    const Case cases[] = {
+        { Authorization::denied, false,
+            "⚠️ 声を拾えませんでした（マイクの許可をご確認ください。⌃⌥D "
+            "を押すと設定を開きます）" },
+        { Authorization::notDetermined, false,
+            "🎙 "
+            "マイクの使用を許可してください（許可したら、もう一度押して話せます）" },
+        { Authorization::authorized, true,
+            "⚠️ 声を拾えませんでした（マイクの接続・権限をご確認ください）" },
+    };
+    storeBindings({ KeyCombo::rightCommand }, { KeyCombo::rightOption });
+    launch();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        microphone.status = c.status;
+        microphone.startFails = c.startFails;
+        HUD::shared().clearRequests();
+        workspace.panes.clear();
+        monitors.sendGlobal(modifierChange(ModifierKey::rightCommand, { ModifierKey::rightCommand }));
+        EXPECT_TRUE(barTexts().empty()) << "nothing while the key is held";
+        EXPECT_EQ(app->latestResultStatus(), "録音を開始できませんでした");
+        monitors.sendGlobal(modifierChange(ModifierKey::rightCommand, {}));
+        EXPECT_EQ(barTexts(), std::vector<std::string> { c.shown });
+        EXPECT_TRUE(workspace.panes.empty()) << "no pane opens for a held-back start";
+        EXPECT_TRUE(notifications.delivered.empty());
+    }
+}
+
 TEST_F(HotKeyTable, TheBarsStartButtonNeedsAccessibility)
 {
     trust.trusted = false;
@@ -327,6 +403,10 @@ TEST_F(StatusMenu, TheGlobeKeyRowIsHiddenWithoutFnAndTheVocabularySaveIsAnnounce
     launch();
     EXPECT_TRUE(status.row("🌐キーの設定を開く…")->hidden);
     EXPECT_TRUE(status.row("単語登録…"));
+
+    ConfigStore::setMode("bullets");
+    HUD::shared().onModeChanged();
+    EXPECT_TRUE(status.row("箇条書き")->checked) << "a mode picked on the bar reaches the menu";
 
     ConfigStore::setVocabText("一\n二\n");
     VocabWindowController::shared().onSaved(2);
