@@ -24,6 +24,9 @@ public:
     void setToolTip(const std::string& text) override;
     void setMenu(std::shared_ptr<Menu> menu) override;
 
+    // The menu the tray opens.
+    QMenu& contextMenu() const { return *qmenu_; }
+
 private:
     void rebuild();
 
