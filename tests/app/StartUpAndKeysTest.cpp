@@ -350,6 +350,13 @@ TEST_F(HotKeyTable, TheBarsStartButtonNeedsAccessibility)
     EXPECT_EQ(trust.prompts, 1);
 
     trust.trusted = true;
+    microphone.status = platform::MicrophoneAuthorization::notDetermined;
+    HUD::shared().onStart()();
+    clock().runUntilIdle();
+    EXPECT_FALSE(app->pushToTalk().isRecording()) << "the first click only asks for the microphone";
+    EXPECT_EQ(lastBarShow()->text, "音声入力にはマイクの許可が必要です");
+
+    microphone.status = platform::MicrophoneAuthorization::authorized;
     HUD::shared().onStart()();
     EXPECT_TRUE(app->pushToTalk().isHandsFree());
     HUD::shared().onCancel()();
