@@ -151,7 +151,8 @@ private:
     void fnChanged(bool down);
     void prepareFirstFnUse();
     std::optional<platform::HotKeyRef> registerHotKey(const KeyCombo& combo, std::uint32_t id);
-    std::optional<platform::HotKeyRef> registerHotKey(platform::MacKeyCode keyCode, std::uint32_t modifiers, std::uint32_t id);
+    std::optional<platform::HotKeyRef> registerHotKey(
+        platform::MacKeyCode keyCode, std::uint32_t modifiers, std::uint32_t id);
     void unregisterAll(std::vector<platform::HotKeyRef>& refs);
 
     // Fields, as the controller keeps them for the whole run.

@@ -144,14 +144,16 @@ void AppDelegate::applyKeyBindings(bool announce)
             failed.push_back(KeyCombo::pasteLast.displayName());
     }
     if (!failed.empty())
-        notify("VESKARO Voice", joined(failed, "・") + " を登録できませんでした。ほかのアプリと同じキーの可能性があります。");
+        notify("VESKARO Voice",
+            joined(failed, "・") + " を登録できませんでした。ほかのアプリと同じキーの可能性があります。");
 
     std::string keyName = activeBindings.activateName();
     if (activeBindings.needsMonitor()) {
         keyMonitor.start(activeBindings);
         if (!InputAccess::isAccessibilityTrusted(false)) {
             if (announce) {
-                HUD::shared().show("⚠️ " + keyName + " で話すにはアクセシビリティの許可が必要です（それまでは ⌃⌥D で使えます）",
+                HUD::shared().show(
+                    "⚠️ " + keyName + " で話すにはアクセシビリティの許可が必要です（それまでは ⌃⌥D で使えます）",
                     HUD::warnColor(), 5.0);
                 InputAccess::openAccessibilitySettings();
             }

@@ -88,7 +88,8 @@ void AppDelegate::refreshMenu()
         row("はじめかたの案内…", [] { OnboardingWindowController::shared().show(OnboardingStep::welcome); }),
         row("アップデートを確認…", [] { Updater::shared().check(true); }),
         separator(),
-        row("VESKARO Voiceを終了", [] { platform::application().terminate(); }, "q"),
+        row(
+            "VESKARO Voiceを終了", [] { platform::application().terminate(); }, "q"),
     };
     menu = built;
     platform::statusItem().setMenu(built);
@@ -98,12 +99,15 @@ void AppDelegate::menuWillOpen()
 {
     bool trusted = InputAccess::isAccessibilityTrusted(false);
     if (accessibilityMenuItem)
-        accessibilityMenuItem->title
-            = trusted ? "アクセシビリティ許可：OK" : "⚠️ アクセシビリティ許可が必要です（クリックで設定）";
+        accessibilityMenuItem->title = trusted
+            ? "アクセシビリティ許可：OK"
+            : "⚠️ アクセシビリティ許可が必要です（クリックで設定）";
     KeyBindings stored = ConfigStore::keyBindings();
     if (recordKeyNoticeItem) {
         bool needed = !trusted && stored.needsMonitor();
-        recordKeyNoticeItem->title = needed ? "⚠️ 設定したキーで話すには許可が必要です（今は ⌃⌥D で使えます）" : "";
+        recordKeyNoticeItem->title = needed
+            ? "⚠️ 設定したキーで話すには許可が必要です（今は ⌃⌥D で使えます）"
+            : "";
         recordKeyNoticeItem->hidden = !needed;
     }
     if (globeKeyMenuItem && stored.usesFn())

@@ -201,8 +201,9 @@ void AppDelegate::showStartProblem(StartProblem problem)
 {
     switch (problem) {
     case StartProblem::micDenied:
-        HUD::shared().show("⚠️ 声を拾えませんでした（マイクの許可をご確認ください。⌃⌥D "
-                           "を押すと設定を開きます）",
+        HUD::shared().show(
+            "⚠️ 声を拾えませんでした（マイクの許可をご確認ください。⌃⌥D "
+            "を押すと設定を開きます）",
             HUD::warnColor(), 4.0);
         break;
     case StartProblem::micNotAsked:

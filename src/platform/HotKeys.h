@@ -33,8 +33,7 @@ public:
     virtual void setHandler(Handler handler) = 0;
     // Answers none when the combination cannot be registered: another client holds it, the key code has
     // no key on this keyboard, or there is no display. Call on the main thread.
-    virtual std::optional<HotKeyRef> registerHotKey(
-        MacKeyCode keyCode, std::uint32_t carbonModifiers, HotKeyID hotKey)
+    virtual std::optional<HotKeyRef> registerHotKey(MacKeyCode keyCode, std::uint32_t carbonModifiers, HotKeyID hotKey)
         = 0;
     // Unknown or already removed references are ignored.
     virtual void unregisterHotKey(HotKeyRef ref) = 0;

@@ -130,9 +130,11 @@ TEST_F(HotKeysOnX, ACombinationHeldElsewhereOrWithoutAKeyFailsToRegister)
     // A failed registration leaves no partial grab: the other variants are still free for others.
     EXPECT_TRUE(server_.grab(keyZ, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1 | XCB_MOD_MASK_LOCK));
 
-    EXPECT_FALSE(hotKeys_.registerHotKey(platform::MacKeyCode { 0x7fff }, 0, HotKeyID { 0, 5 })) << "no key for this code";
+    EXPECT_FALSE(hotKeys_.registerHotKey(platform::MacKeyCode { 0x7fff }, 0, HotKeyID { 0, 5 }))
+        << "no key for this code";
     ASSERT_TRUE(hotKeys_.registerHotKey(platform::MacKeyCode { 2 }, controlOption, HotKeyID { 0, 1 }));
-    EXPECT_FALSE(hotKeys_.registerHotKey(platform::MacKeyCode { 2 }, controlOption, HotKeyID { 0, 100 })) << "registered twice";
+    EXPECT_FALSE(hotKeys_.registerHotKey(platform::MacKeyCode { 2 }, controlOption, HotKeyID { 0, 100 }))
+        << "registered twice";
     EXPECT_FALSE(server_.grab(keyD, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1)) << "ours now";
 }
 
