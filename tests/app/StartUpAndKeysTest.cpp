@@ -1,6 +1,7 @@
 // Start-up, the preview launch, the status menu, hot keys and key bindings.
 #include "app/ControllerHarness.h"
 
+#include "app/InputAccess.h"
 #include "config/ConfigStore.h"
 #include "onboarding/DemoClock.h"
 #include "onboarding/OnboardingWindowController.h"
@@ -341,13 +342,17 @@ TEST_F(HotKeyTable, TheBarsStartButtonNeedsAccessibility)
 {
     trust.trusted = false;
     launch();
+    bool promptedEarlier = InputAccess::prompted(); // once per run, and the run is the test process
     HUD::shared().onStart()();
     EXPECT_FALSE(app->pushToTalk().isRecording());
     EXPECT_EQ(lastBarShow()->text, "自動入力を使うには、Macの設定でVESKARO Voiceのアクセシビリティを許可してください");
     EXPECT_EQ(app->latestResultStatus(), "録音を開始できませんでした");
     ASSERT_FALSE(workspace.panes.empty());
     EXPECT_EQ(workspace.panes.back().anchor, "Privacy_Accessibility");
-    EXPECT_EQ(trust.prompts, 1);
+    EXPECT_EQ(trust.prompts, promptedEarlier ? 0 : 1);
+    InputAccess::openAccessibilitySettings();
+    EXPECT_EQ(trust.prompts, promptedEarlier ? 0 : 1) << "the desktop is asked once per run";
+    EXPECT_EQ(workspace.panes.size(), 2u) << "the settings open every time";
 
     trust.trusted = true;
     microphone.status = platform::MicrophoneAuthorization::notDetermined;
