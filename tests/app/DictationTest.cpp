@@ -74,6 +74,16 @@ TEST_F(Dictation, HoldToTalkListensSendsInsertsAndConfirms)
     EXPECT_TRUE(service.problems().empty());
 }
 
+TEST_F(Dictation, WithSoundsOffNothingPlays)
+{
+    ConfigStore::setPlaySounds(false);
+    holdAndSend();
+    service.script("/api/dictate", ScriptedAnswer::json(500, "{}"));
+    holdAndSend();
+    EXPECT_TRUE(sounds.played.empty());
+    EXPECT_EQ(service.received("/api/dictate").size(), 2u);
+}
+
 TEST_F(Dictation, ATapTurnsIntoHandsFreeAndTheNextPressSends)
 {
     pressRecordKey();

@@ -248,6 +248,31 @@ TEST_F(HotKeyTable, ModifierOnlyKeysStartHeldBackAndSecureInputStopsThem)
     EXPECT_EQ(app->pushToTalk().state, PTTState::idle());
 }
 
+TEST_F(HotKeyTable, KeysTypedDuringAModifierHoldCancelOrDiscardIt)
+{
+    launch();
+    // Esc seen by the monitor cancels, with the message.
+    monitors.sendGlobal(modifierChange(ModifierKey::fn, { ModifierKey::fn }));
+    speak(0.5);
+    monitors.sendGlobal(keyDown(escKey, { ModifierKey::fn }));
+    EXPECT_EQ(lastBarShow()->text, "↩️ 録音を取り消しました（送信していません）");
+    monitors.sendGlobal(modifierChange(ModifierKey::fn, {}));
+
+    // fn as part of a shortcut: another key within 0.3 s leaves icon and bar untouched.
+    HUD::shared().clearRequests();
+    std::size_t icons = status.images.size();
+    monitors.sendGlobal(modifierChange(ModifierKey::fn, { ModifierKey::fn }));
+    advance(0.1);
+    monitors.sendGlobal(keyDown(123, { ModifierKey::fn }));
+    monitors.sendGlobal(modifierChange(ModifierKey::fn, {}));
+    advance(1.0);
+    EXPECT_EQ(app->pushToTalk().state, PTTState::idle());
+    EXPECT_TRUE(HUD::shared().requests().empty());
+    EXPECT_EQ(status.images.size(), icons + 1) << "only the idle icon of the discard";
+    EXPECT_EQ(status.symbol(), "mic.fill");
+    EXPECT_EQ(sounds.played, std::vector<std::string> { "Tink" }) << "of the first hold only";
+}
+
 TEST_F(HotKeyTable, FnHandsFreeKeysAreGrabbedOnlyWhileFnIsDown)
 {
     launch();
