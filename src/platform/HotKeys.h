@@ -28,8 +28,8 @@ public:
     using Handler = std::function<void(HotKeyID hotKey, bool pressed)>;
     virtual ~HotKeys() = default;
 
-    // The one handler of every registered hot key's press and release, called on the main queue. While
-    // a key is held its auto-repeat arrives as further presses without releases.
+    // The one handler of every registered hot key's press and release, called on the main queue. A held
+    // key is one press: its auto-repeat is not delivered.
     virtual void setHandler(Handler handler) = 0;
     // Answers none when the combination cannot be registered: another client holds it, the key code has
     // no key on this keyboard, or there is no display. Call on the main thread.

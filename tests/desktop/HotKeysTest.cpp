@@ -110,6 +110,20 @@ TEST_F(HotKeysOnX, PressAndReleaseArriveWithTheRegisteredIdAlsoWithCapsLockOn)
     ASSERT_TRUE(waitFor(4));
     EXPECT_EQ(got_.size(), 4u);
 
+    // A held key auto-repeats as further presses: the hot key still fires once.
+    got_.clear();
+    server_.key(controlL, true);
+    server_.key(altL, true);
+    server_.key(keyD, true);
+    for (int i = 0; i < 4; ++i)
+        settle(); // past the server's repeat delay: it repeats the press
+    server_.key(keyD, false);
+    server_.key(altL, false);
+    server_.key(controlL, false);
+    ASSERT_TRUE(waitFor(2));
+    settle();
+    EXPECT_EQ(got_, (std::vector<Delivery> { { 1, true }, { 1, false } }));
+
     // D alone, or with Ctrl only, is not the hot key.
     got_.clear();
     server_.chord({ keyD });

@@ -1,5 +1,7 @@
 #include "platform/linux/XcbHotKeys.h"
 
+#include "platform/linux/HotKeyGrabs.h"
+
 #include "platform/Dispatch.h"
 #include "platform/linux/KeyCodeTable.h"
 
@@ -148,11 +150,14 @@ std::optional<HotKeyRef> XcbHotKeys::registerHotKey(MacKeyCode macKey, std::uint
     }
     HotKeyRef ref { nextRef_++ };
     grabs_[ref.value] = Grab { *keycode, modifiers, hotKey };
+    // The raw key monitor sees grabbed presses too; it leaves them to us.
+    hotKeyGrabs().add(*keycode, modifiers);
     return ref;
 }
 
 void XcbHotKeys::ungrab(const Grab& grab)
 {
+    hotKeyGrabs().remove(grab.keycode, grab.modifiers);
     for (std::uint16_t variant : lockVariants())
         xcb_ungrab_key(connection_, grab.keycode, root_, grab.modifiers | variant);
 }
@@ -177,6 +182,10 @@ void XcbHotKeys::readEvents()
         auto* key = reinterpret_cast<xcb_key_press_event_t*>(event.get());
         std::optional<HotKeyID> hit;
         bool pressed = type == XCB_KEY_PRESS;
+        // A held key repeats its press; a hot key fires once per press, so paste-last, undo or a
+        // hands-free key held a little long does not act again and again.
+        if (pressed && down_.contains(key->detail))
+            continue;
         if (pressed) {
             std::uint16_t modifiers = key->state & relevantModifiers;
             for (const auto& [ref, grab] : grabs_)
