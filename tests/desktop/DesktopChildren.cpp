@@ -1,0 +1,157 @@
+#include "DesktopChildren.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace veskaro::desktoptest {
+
+ChildProcess::ChildProcess(const std::vector<std::string>& argv)
+{
+    int out[2];
+    int in[2];
+    if (::pipe2(out, O_CLOEXEC) != 0)
+        return;
+    if (::pipe2(in, O_CLOEXEC) != 0) {
+        ::close(out[0]);
+        ::close(out[1]);
+        return;
+    }
+    pid_ = ::fork();
+    if (pid_ == 0) {
+        ::dup2(out[1], STDOUT_FILENO);
+        ::dup2(in[0], STDIN_FILENO);
+        std::vector<char*> args;
+        for (const auto& arg : argv)
+            args.push_back(const_cast<char*>(arg.c_str()));
+        args.push_back(nullptr);
+        ::execvp(args[0], args.data());
+        ::_exit(127);
+    }
+    ::close(out[1]);
+    ::close(in[0]);
+    out_ = out[0];
+    in_ = in[1];
+}
+
+ChildProcess::~ChildProcess()
+{
+    stop();
+    if (out_ >= 0)
+        ::close(out_);
+    if (in_ >= 0)
+        ::close(in_);
+}
+
+void ChildProcess::stop()
+{
+    if (pid_ <= 0)
+        return;
+    ::kill(pid_, SIGTERM);
+    for (int i = 0; i < 100; ++i) {
+        if (::waitpid(pid_, nullptr, WNOHANG) == pid_) {
+            pid_ = -1;
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+}
+
+std::optional<std::string> ChildProcess::readLine(std::chrono::milliseconds timeout)
+{
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        if (auto end = buffer_.find('\n'); end != std::string::npos) {
+            std::string line = buffer_.substr(0, end);
+            buffer_.erase(0, end + 1);
+            return line;
+        }
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0 || out_ < 0)
+            return std::nullopt;
+        pollfd descriptor { out_, POLLIN, 0 };
+        if (::poll(&descriptor, 1, int(left.count())) <= 0)
+            continue;
+        char chunk[4096];
+        ssize_t got = ::read(out_, chunk, sizeof chunk);
+        if (got <= 0)
+            return std::nullopt;
+        buffer_.append(chunk, std::size_t(got));
+    }
+}
+
+std::optional<std::string> ChildProcess::waitFor(const std::string& prefix, std::chrono::milliseconds timeout)
+{
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return std::nullopt;
+        auto line = readLine(left);
+        if (!line)
+            return std::nullopt;
+        if (line->rfind(prefix, 0) == 0)
+            return line;
+    }
+}
+
+void ChildProcess::send(const std::string& line)
+{
+    std::string text = line + "\n";
+    [[maybe_unused]] auto written = ::write(in_, text.data(), text.size());
+}
+
+std::string hex(const std::string& bytes)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned char byte : bytes) {
+        out.push_back(digits[byte >> 4]);
+        out.push_back(digits[byte & 15]);
+    }
+    return out;
+}
+
+std::string unhex(const std::string& text)
+{
+    std::string out;
+    for (std::size_t i = 0; i + 1 < text.size(); i += 2)
+        out.push_back(char(std::stoi(text.substr(i, 2), nullptr, 16)));
+    return out;
+}
+
+std::string fingerprint(const std::string& bytes)
+{
+    std::uint64_t hash = 14695981039346656037ull;
+    for (unsigned char byte : bytes)
+        hash = (hash ^ byte) * 1099511628211ull;
+    return std::to_string(bytes.size()) + ":" + std::to_string(hash);
+}
+
+std::string clipboardImageBytes()
+{
+    // Large enough that both sides must use INCR transfers.
+    std::string bytes(1200 * 1024, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = char((i * 7 + 13) % 251);
+    return bytes;
+}
+
+void enableAccessibilityBus()
+{
+    std::system("dbus-send --session --dest=org.a11y.Bus --print-reply /org/a11y/bus "
+                "org.freedesktop.DBus.Properties.Set string:org.a11y.Status string:IsEnabled variant:boolean:true "
+                ">/dev/null 2>&1");
+}
+
+} // namespace veskaro::desktoptest

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace veskaro::desktoptest {
+
+// A child process with its standard output on a pipe, ended by its pid when the owner goes.
+class ChildProcess {
+public:
+    explicit ChildProcess(const std::vector<std::string>& argv);
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    bool started() const { return pid_ > 0; }
+    pid_t pid() const { return pid_; }
+    // The next line the child printed, or nothing when none came before the deadline.
+    std::optional<std::string> readLine(std::chrono::milliseconds timeout);
+    // Reads lines until one starts with `prefix`; answers it.
+    std::optional<std::string> waitFor(const std::string& prefix, std::chrono::milliseconds timeout);
+    void send(const std::string& line);
+    // Ends the child (SIGTERM, then SIGKILL) and waits for it.
+    void stop();
+
+private:
+    pid_t pid_ = -1;
+    int out_ = -1;
+    int in_ = -1;
+    std::string buffer_;
+};
+
+// Hex of bytes, so that texts travel as one field of one line.
+std::string hex(const std::string& bytes);
+std::string unhex(const std::string& text);
+// Size and FNV-1a hash of bytes: equal fingerprints mean equal bytes, for all practical purposes.
+std::string fingerprint(const std::string& bytes);
+
+// The qt child modes of a test binary (see QtFields.cpp): answers an exit status, or nothing when
+// argv names no child mode.
+std::optional<int> runQtChild(int argc, char** argv);
+
+// The bytes the clipboard owner child offers as "image/png".
+std::string clipboardImageBytes();
+inline constexpr const char* clipboardText = "コピーした文";
+
+// Turns the accessibility bus on, as a user does in the desktop's accessibility settings.
+void enableAccessibilityBus();
+
+} // namespace veskaro::desktoptest
