@@ -111,6 +111,22 @@ void ChildProcess::send(const std::string& line)
     [[maybe_unused]] auto written = ::write(in_, text.data(), text.size());
 }
 
+std::optional<std::string> waitForFieldText(ChildProcess& window, const std::string& field, const std::string& expected)
+{
+    using namespace std::chrono_literals;
+    std::optional<std::string> last;
+    auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (std::chrono::steady_clock::now() < deadline) {
+        auto line = window.waitFor("text\t" + field + "\t", 500ms);
+        if (!line)
+            continue;
+        last = unhex(line->substr(line->rfind('\t') + 1));
+        if (last == expected)
+            break;
+    }
+    return last;
+}
+
 std::string hex(const std::string& bytes)
 {
     static const char digits[] = "0123456789abcdef";
@@ -145,6 +161,19 @@ std::string clipboardImageBytes()
     for (std::size_t i = 0; i < bytes.size(); ++i)
         bytes[i] = char((i * 7 + 13) % 251);
     return bytes;
+}
+
+namespace {
+std::string selfPath;
+}
+
+void setSelfPath(const char* path) { selfPath = path; }
+
+std::vector<std::string> fieldWindow(const std::string& field)
+{
+    if (field.rfind("gtk", 0) == 0)
+        return { VESKARO_SYSTEM_PYTHON, VESKARO_GTK_FIELDS, field };
+    return { selfPath, "--qt-fields", field };
 }
 
 void enableAccessibilityBus()

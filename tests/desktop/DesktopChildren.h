@@ -39,6 +39,10 @@ std::string unhex(const std::string& text);
 // Size and FNV-1a hash of bytes: equal fingerprints mean equal bytes, for all practical purposes.
 std::string fingerprint(const std::string& bytes);
 
+// The text a field window last reported for `field`, waiting up to 5 s for it to become `expected`.
+std::optional<std::string> waitForFieldText(
+    ChildProcess& window, const std::string& field, const std::string& expected);
+
 // The qt child modes of a test binary (see QtFields.cpp): answers an exit status, or nothing when
 // argv names no child mode.
 std::optional<int> runQtChild(int argc, char** argv);
@@ -46,6 +50,11 @@ std::optional<int> runQtChild(int argc, char** argv);
 // The bytes the clipboard owner child offers as "image/png".
 std::string clipboardImageBytes();
 inline constexpr const char* clipboardText = "コピーした文";
+
+// The command that opens a window of test fields with `field` focused: "gtk entry", "gtk text",
+// "gtk password" (GTK 3), "qt line", "qt text", "qt password" (this test binary as a Qt child).
+void setSelfPath(const char* path);
+std::vector<std::string> fieldWindow(const std::string& field);
 
 // Turns the accessibility bus on, as a user does in the desktop's accessibility settings.
 void enableAccessibilityBus();

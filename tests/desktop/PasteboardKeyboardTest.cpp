@@ -65,22 +65,6 @@ std::map<std::string, std::string> clipboardSeenByQt()
     return formats;
 }
 
-// The text the Qt window last reported for a field.
-std::optional<std::string> waitForText(ChildProcess& window, const std::string& field, const std::string& expected)
-{
-    std::string last;
-    auto deadline = std::chrono::steady_clock::now() + 5s;
-    while (std::chrono::steady_clock::now() < deadline) {
-        auto line = window.waitFor("text\t" + field + "\t", 1s);
-        if (!line)
-            continue;
-        last = unhex(line->substr(line->rfind('\t') + 1));
-        if (last == expected)
-            break;
-    }
-    return last;
-}
-
 void sync(xcb_connection_t* c) { std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr)); }
 
 void type(XTestKeyboardEvents& keyboard, const std::u16string& character)
@@ -192,7 +176,7 @@ TEST_F(KeyboardTest, TypesUnicodeCharactersOnTemporaryKeycodes)
         all += character;
         // Each character must show before the next one goes, as the engine waits for it.
         std::string expected = QString::fromStdU16String(all).toStdString();
-        ASSERT_EQ(waitForText(window, "qt line", expected), expected);
+        ASSERT_EQ(waitForFieldText(window, "qt line", expected), expected);
     }
     keyboard.restoreBindings();
 }
@@ -241,7 +225,7 @@ TEST_F(KeyboardTest, PastesTheClipboardWithControlV)
     ASSERT_TRUE(keyboard.post(paste));
     paste.keyDown = false;
     ASSERT_TRUE(keyboard.post(paste));
-    EXPECT_EQ(waitForText(window, "qt line", "貼り付け"), "貼り付け");
+    EXPECT_EQ(waitForFieldText(window, "qt line", "貼り付け"), "貼り付け");
 }
 
 } // namespace
@@ -250,6 +234,7 @@ TEST_F(KeyboardTest, PastesTheClipboardWithControlV)
 int main(int argc, char** argv)
 {
     veskaro::desktoptest::selfPath = argv[0];
+    veskaro::desktoptest::setSelfPath(argv[0]);
     if (auto status = veskaro::desktoptest::runQtChild(argc, argv))
         return *status;
     ::testing::InitGoogleTest(&argc, argv);
