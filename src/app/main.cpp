@@ -1,5 +1,10 @@
+#include "config/Modes.h"
 #include "platform/LaunchArguments.h"
+#include "platform/linux/FfmpegAudioFiles.h"
+#include "platform/linux/JsonUserDefaults.h"
+#include "platform/linux/PulseAudioCapture.h"
 #include "platform/linux/QtDispatcher.h"
+#include "platform/linux/SecretCredentialStore.h"
 
 #include <QApplication>
 #include <QSocketNotifier>
@@ -37,6 +42,9 @@ void quitOnSignals(QCoreApplication& app)
 
 int main(int argc, char** argv)
 {
+    veskaro::setApiBase(veskaro::configuredApiBase());
+    veskaro::setModes(veskaro::defaultModes());
+
     std::vector<std::string> arguments(argv, argv + argc);
     veskaro::platform::setLaunchArguments(arguments);
 
@@ -47,6 +55,15 @@ int main(int argc, char** argv)
 
     veskaro::platform::linux_impl::QtDispatcher dispatcher;
     veskaro::platform::Installed<veskaro::platform::Dispatcher>::set(&dispatcher);
+    veskaro::platform::linux_impl::JsonUserDefaults defaults(
+        veskaro::platform::linux_impl::JsonUserDefaults::standardPath());
+    veskaro::platform::Installed<veskaro::platform::UserDefaults>::set(&defaults);
+    veskaro::platform::linux_impl::SecretCredentialStore credentials;
+    veskaro::platform::Installed<veskaro::platform::CredentialStore>::set(&credentials);
+    veskaro::platform::linux_impl::PulseAudioCapture microphone;
+    veskaro::platform::Installed<veskaro::platform::AudioCapture>::set(&microphone);
+    veskaro::platform::linux_impl::FfmpegAudioFiles audioFiles;
+    veskaro::platform::Installed<veskaro::platform::AudioFiles>::set(&audioFiles);
 
     app.exec();
     return 0;

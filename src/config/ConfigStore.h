@@ -1,9 +1,16 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace veskaro {
+
+namespace platform {
+class UserDefaults;
+}
 
 struct KeyBindings;
 
@@ -11,9 +18,15 @@ struct KeyBindings;
 // Missing and ill-typed values read as their defaults. Usable from any thread.
 namespace ConfigStore {
 
+// The application's user defaults (the installed platform implementation).
+platform::UserDefaults& defaults();
+
 // In the credential store; a token left in the user defaults by an older installation is moved there.
+// A stored token that isAcceptableDeviceToken refuses reads as absent; setting one stores nothing.
 std::optional<std::string> deviceToken();
 void setDeviceToken(const std::optional<std::string>& token);
+// The token travels in a request header: non-empty, printable ASCII without blanks.
+bool isAcceptableDeviceToken(std::string_view token);
 
 std::string mode();
 void setMode(const std::string& key);
@@ -21,6 +34,10 @@ void setMode(const std::string& key);
 // Defined with the key model (src/keys), which owns the stored JSON form.
 KeyBindings keyBindings();
 void setKeyBindings(const KeyBindings& bindings);
+// The raw value under "key_bindings" by the data reading: absent when missing or not data.
+std::optional<std::vector<std::uint8_t>> keyBindingsData();
+// Stores the bytes as data; none removes the key.
+void setKeyBindingsData(const std::optional<std::vector<std::uint8_t>>& data);
 
 std::string vocabText();
 void setVocabText(const std::string& text);

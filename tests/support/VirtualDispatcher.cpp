@@ -158,6 +158,13 @@ void VirtualDispatcher::advance(double seconds)
     }
 }
 
+void VirtualDispatcher::elapse(double seconds)
+{
+    std::lock_guard lock(mutex_);
+    now_ += seconds;
+    wall_ += seconds;
+}
+
 bool VirtualDispatcher::waitUntil(const std::function<bool()>& predicate, double realSeconds)
 {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(realSeconds);

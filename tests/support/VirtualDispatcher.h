@@ -27,6 +27,8 @@ public:
     void runUntilIdle();
     // Moves the clock forward by `seconds`, running each item at its deadline.
     void advance(double seconds);
+    // Time spent inside a slow call: the clock moves on and nothing runs until the caller returns.
+    void elapse(double seconds);
     // Runs due work, advancing the clock to each next deadline, until the predicate holds or nothing
     // is scheduled; also waits up to `realSeconds` of real time for posts from other threads.
     bool waitUntil(const std::function<bool()>& predicate, double realSeconds = 10.0);

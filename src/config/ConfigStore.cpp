@@ -1,0 +1,99 @@
+#include "config/ConfigStore.h"
+
+#include "platform/CredentialStore.h"
+#include "platform/UserDefaults.h"
+
+#include <algorithm>
+
+namespace veskaro::ConfigStore {
+
+namespace {
+
+constexpr const char* deviceTokenKey = "device_token";
+constexpr const char* modeKey = "mode";
+constexpr const char* keyBindingsKey = "key_bindings";
+constexpr const char* vocabTextKey = "vocab_text";
+constexpr const char* showFloatingBarKey = "show_floating_bar";
+constexpr const char* playSoundsKey = "play_sounds";
+constexpr const char* onboardingVersionKey = "onboarding_version";
+
+// A stored boolean reads as itself; anything else, missing included, as true.
+bool booleanDefaultingToTrue(const char* key)
+{
+    auto value = defaults().object(key);
+    if (auto* boolean = value ? std::get_if<bool>(&*value) : nullptr)
+        return *boolean;
+    return true;
+}
+
+std::optional<std::string> acceptable(std::optional<std::string> token)
+{
+    if (token && isAcceptableDeviceToken(*token))
+        return token;
+    return std::nullopt;
+}
+
+} // namespace
+
+platform::UserDefaults& defaults() { return platform::userDefaults(); }
+
+bool isAcceptableDeviceToken(std::string_view token)
+{
+    return !token.empty() && std::all_of(token.begin(), token.end(), [](char c) { return c > 0x20 && c < 0x7f; });
+}
+
+std::optional<std::string> deviceToken()
+{
+    auto& credentials = platform::credentialStore();
+    if (auto stored = acceptable(credentials.deviceToken()))
+        return stored;
+    // An older installation kept the token in the user defaults; move it. The copy there goes only once
+    // the credential store holds the token durably, so a token is never lost on the way.
+    auto legacy = acceptable(defaults().string(deviceTokenKey));
+    if (!legacy)
+        return std::nullopt;
+    if (credentials.setDeviceToken(*legacy) == platform::CredentialWrite::stored)
+        defaults().removeObject(deviceTokenKey);
+    return legacy;
+}
+
+void setDeviceToken(const std::optional<std::string>& token)
+{
+    auto& credentials = platform::credentialStore();
+    if (!token) {
+        credentials.removeDeviceToken();
+        defaults().removeObject(deviceTokenKey);
+        return;
+    }
+    if (!isAcceptableDeviceToken(*token))
+        return;
+    // Once the token is safely stored, no stale copy stays in the clear.
+    if (credentials.setDeviceToken(*token) == platform::CredentialWrite::stored)
+        defaults().removeObject(deviceTokenKey);
+}
+
+std::string mode() { return defaults().string(modeKey).value_or("plain"); }
+void setMode(const std::string& key) { defaults().setString(modeKey, key); }
+
+std::optional<std::vector<std::uint8_t>> keyBindingsData() { return defaults().data(keyBindingsKey); }
+void setKeyBindingsData(const std::optional<std::vector<std::uint8_t>>& data)
+{
+    if (data)
+        defaults().setData(keyBindingsKey, *data);
+    else
+        defaults().removeObject(keyBindingsKey);
+}
+
+std::string vocabText() { return defaults().string(vocabTextKey).value_or(""); }
+void setVocabText(const std::string& text) { defaults().setString(vocabTextKey, text); }
+
+bool showFloatingBar() { return booleanDefaultingToTrue(showFloatingBarKey); }
+void setShowFloatingBar(bool shown) { defaults().setBool(showFloatingBarKey, shown); }
+
+bool playSounds() { return booleanDefaultingToTrue(playSoundsKey); }
+void setPlaySounds(bool enabled) { defaults().setBool(playSoundsKey, enabled); }
+
+long long onboardingVersion() { return defaults().integer(onboardingVersionKey); }
+void setOnboardingVersion(long long version) { defaults().setInteger(onboardingVersionKey, version); }
+
+} // namespace veskaro::ConfigStore

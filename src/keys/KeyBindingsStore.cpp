@@ -1,0 +1,20 @@
+#include "config/ConfigStore.h"
+#include "keys/KeyBindings.h"
+
+namespace veskaro::ConfigStore {
+
+KeyBindings keyBindings()
+{
+    auto data = keyBindingsData();
+    if (!data)
+        return KeyBindings::load(std::nullopt);
+    return KeyBindings::load(std::string(data->begin(), data->end()));
+}
+
+void setKeyBindings(const KeyBindings& bindings)
+{
+    std::string json = bindings.encoded();
+    setKeyBindingsData(std::vector<std::uint8_t>(json.begin(), json.end()));
+}
+
+} // namespace veskaro::ConfigStore

@@ -1,0 +1,447 @@
+#include "platform/linux/CurlHttpClient.h"
+
+#include <arpa/inet.h>
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <map>
+#include <mutex>
+#include <pthread.h>
+
+namespace veskaro::platform::linux_impl {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// How long the worker sleeps at most between two looks at idle transfers.
+constexpr long pollMilliseconds = 100;
+
+struct CurlUrl {
+    CURLU* handle = curl_url();
+    ~CurlUrl() { curl_url_cleanup(handle); }
+    std::optional<std::string> part(CURLUPart which) const
+    {
+        char* text = nullptr;
+        if (curl_url_get(handle, which, &text, 0) != CURLUE_OK)
+            return std::nullopt;
+        std::string value(text);
+        curl_free(text);
+        return value;
+    }
+};
+
+bool isLoopbackHost(std::string host)
+{
+    std::transform(host.begin(), host.end(), host.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (host == "localhost" || host == "[::1]")
+        return true;
+    in_addr address {};
+    return inet_pton(AF_INET, host.c_str(), &address) == 1 && (ntohl(address.s_addr) >> 24) == 127;
+}
+
+// Plain http is for tests against this machine only; everything else must be https.
+std::optional<HttpErrorKind> checkUrl(const std::string& url)
+{
+    CurlUrl parsed;
+    if (!parsed.handle || curl_url_set(parsed.handle, CURLUPART_URL, url.c_str(), 0) != CURLUE_OK)
+        return HttpErrorKind::badURL;
+    auto scheme = parsed.part(CURLUPART_SCHEME);
+    auto host = parsed.part(CURLUPART_HOST);
+    if (!scheme || !host || host->empty())
+        return HttpErrorKind::badURL;
+    if (*scheme == "https")
+        return std::nullopt;
+    if (*scheme == "http")
+        return isLoopbackHost(*host) ? std::nullopt : std::optional(HttpErrorKind::insecureConnectionRefused);
+    return HttpErrorKind::unsupportedURL;
+}
+
+bool isHeaderText(const std::string& text)
+{
+    return std::none_of(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n' || c == '\0'; });
+}
+
+HttpErrorKind kindOf(CURLcode code, long osErrno)
+{
+    switch (code) {
+    case CURLE_OPERATION_TIMEDOUT:
+        return HttpErrorKind::timedOut;
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+        return HttpErrorKind::cannotFindHost;
+    case CURLE_COULDNT_CONNECT:
+        return osErrno == ENETUNREACH || osErrno == ENETDOWN ? HttpErrorKind::notConnectedToInternet
+                                                             : HttpErrorKind::cannotConnectToHost;
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_ENGINE_INITFAILED:
+    case CURLE_SSL_CERTPROBLEM:
+        return HttpErrorKind::secureConnectionFailed;
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+        return HttpErrorKind::serverCertificateUntrusted;
+    case CURLE_GOT_NOTHING:
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_PARTIAL_FILE:
+    case CURLE_HTTP2:
+    case CURLE_HTTP2_STREAM:
+        return HttpErrorKind::networkConnectionLost;
+    case CURLE_WEIRD_SERVER_REPLY:
+    case CURLE_UNSUPPORTED_PROTOCOL: // also an HTTP/0.9 answer, which is refused
+    case CURLE_BAD_CONTENT_ENCODING:
+        return HttpErrorKind::badServerResponse;
+    case CURLE_URL_MALFORMAT:
+        return HttpErrorKind::badURL;
+    case CURLE_FILESIZE_EXCEEDED:
+        return HttpErrorKind::dataLengthExceedsMaximum;
+    default:
+        return HttpErrorKind::unknown;
+    }
+}
+
+struct Transfer;
+
+} // namespace
+
+struct CurlHttpClient::Shared {
+    CURLM* multi = curl_multi_init();
+    std::mutex mutex;
+    std::vector<std::shared_ptr<Transfer>> incoming;
+    std::vector<std::shared_ptr<Transfer>> cancelled;
+    bool stopping = false;
+
+    ~Shared() { curl_multi_cleanup(multi); }
+    void wake() { curl_multi_wakeup(multi); }
+};
+
+namespace {
+
+struct Transfer final : HttpTask, std::enable_shared_from_this<Transfer> {
+    std::weak_ptr<CurlHttpClient::Shared> shared;
+    HttpRequest request;
+    DispatchQueue* queue = nullptr;
+    HttpCompletion completion;
+    std::atomic<bool> finished { false };
+
+    // Touched by the worker thread only.
+    CURL* easy = nullptr;
+    curl_slist* headerList = nullptr;
+    std::vector<std::uint8_t> body;
+    HttpHeaders headers;
+    Clock::time_point lastActivity;
+    curl_off_t bytesMoved = 0;
+    bool tooLarge = false;
+
+    ~Transfer() override
+    {
+        if (easy)
+            curl_easy_cleanup(easy);
+        curl_slist_free_all(headerList);
+    }
+
+    void cancel() override
+    {
+        if (finished.load())
+            return;
+        auto state = shared.lock();
+        if (!state)
+            return;
+        {
+            std::lock_guard lock(state->mutex);
+            state->cancelled.push_back(shared_from_this());
+        }
+        state->wake();
+    }
+
+    void complete(HttpResponse response)
+    {
+        if (finished.exchange(true))
+            return;
+        queue->async(
+            [done = std::move(completion), answer = std::move(response)]() mutable { done(std::move(answer)); });
+    }
+
+    static size_t onBody(char* data, size_t size, size_t count, void* user)
+    {
+        auto* self = static_cast<Transfer*>(user);
+        size_t length = size * count;
+        self->lastActivity = Clock::now();
+        if (self->body.size() + length > self->request.maxResponseBytes) {
+            self->tooLarge = true;
+            return 0;
+        }
+        self->body.insert(self->body.end(), data, data + length);
+        return length;
+    }
+
+    static size_t onHeader(char* data, size_t size, size_t count, void* user)
+    {
+        auto* self = static_cast<Transfer*>(user);
+        size_t length = size * count;
+        std::string line(data, length);
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+            line.pop_back();
+        // A new status line (after "100 Continue", say) starts the headers afresh.
+        if (line.rfind("HTTP/", 0) == 0) {
+            self->headers.clear();
+            return length;
+        }
+        auto colon = line.find(':');
+        if (colon == std::string::npos || colon == 0)
+            return length;
+        auto value = line.substr(colon + 1);
+        auto start = value.find_first_not_of(" \t");
+        value = start == std::string::npos ? std::string() : value.substr(start);
+        self->headers.emplace_back(line.substr(0, colon), value);
+        return length;
+    }
+
+    static int onProgress(void* user, curl_off_t, curl_off_t received, curl_off_t, curl_off_t sent)
+    {
+        auto* self = static_cast<Transfer*>(user);
+        if (received + sent != self->bytesMoved) {
+            self->bytesMoved = received + sent;
+            self->lastActivity = Clock::now();
+        }
+        return 0;
+    }
+
+    // Builds the easy handle; an error when the request cannot be sent as asked.
+    std::optional<HttpErrorKind> prepare()
+    {
+        if (auto refused = checkUrl(request.url))
+            return refused;
+        bool hasExpect = false;
+        for (auto& [name, value] : request.headers) {
+            if (name.empty() || name.find(':') != std::string::npos || !isHeaderText(name) || !isHeaderText(value))
+                return HttpErrorKind::badURL;
+            std::string lowered(name);
+            std::transform(
+                lowered.begin(), lowered.end(), lowered.begin(), [](unsigned char c) { return std::tolower(c); });
+            hasExpect = hasExpect || lowered == "expect";
+            // "Name;" is how curl sends a header with an empty value ("Name:" would remove it).
+            std::string line = value.empty() ? name + ";" : name + ": " + value;
+            headerList = curl_slist_append(headerList, line.c_str());
+        }
+        // Waiting for "100 Continue" would cost up to a second before every large upload.
+        if (request.body && !hasExpect)
+            headerList = curl_slist_append(headerList, "Expect:");
+
+        easy = curl_easy_init();
+        if (!easy)
+            return HttpErrorKind::unknown;
+        auto timeoutMs = static_cast<long>(std::clamp(request.timeout, 0.001, 86400.0) * 1000.0);
+        curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
+        curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+        curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+        curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, timeoutMs);
+        curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maxResponseBytes));
+        curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headerList);
+        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::onBody);
+        curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
+        curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Transfer::onHeader);
+        curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
+        curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &Transfer::onProgress);
+        curl_easy_setopt(easy, CURLOPT_XFERINFODATA, this);
+        curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+        // The client keeps no response cache, so both cache policies always reach the server.
+
+        if (request.method == "GET") {
+            curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+        } else if (request.method == "HEAD") {
+            curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+        } else {
+            if (!isHeaderText(request.method) || request.method.empty())
+                return HttpErrorKind::badURL;
+            static const char nothing[] = "";
+            const char* data = request.body ? reinterpret_cast<const char*>(request.body->data()) : nothing;
+            curl_off_t size = request.body ? static_cast<curl_off_t>(request.body->size()) : 0;
+            curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, size);
+            curl_easy_setopt(easy, CURLOPT_POSTFIELDS, data);
+            if (request.method != "POST")
+                curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+        }
+        lastActivity = Clock::now();
+        return std::nullopt;
+    }
+
+    HttpResponse outcome(CURLcode code)
+    {
+        HttpResponse response;
+        if (code != CURLE_OK || tooLarge) {
+            long osErrno = 0;
+            curl_easy_getinfo(easy, CURLINFO_OS_ERRNO, &osErrno);
+            response.error = makeHttpError(tooLarge ? HttpErrorKind::dataLengthExceedsMaximum : kindOf(code, osErrno));
+            return response;
+        }
+        long status = 0;
+        curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+        response.status = static_cast<int>(status);
+        response.headers = std::move(headers);
+        response.body = std::move(body);
+        return response;
+    }
+};
+
+class Worker {
+public:
+    explicit Worker(std::shared_ptr<CurlHttpClient::Shared> shared)
+        : shared_(std::move(shared))
+    {
+    }
+
+    void run()
+    {
+        for (;;) {
+            std::vector<std::shared_ptr<Transfer>> incoming, cancelled;
+            {
+                std::lock_guard lock(shared_->mutex);
+                if (shared_->stopping)
+                    break;
+                incoming.swap(shared_->incoming);
+                cancelled.swap(shared_->cancelled);
+            }
+            for (auto& transfer : incoming)
+                start(transfer);
+            for (auto& transfer : cancelled)
+                if (active_.count(transfer->easy))
+                    finish(transfer->easy, errorResponse(HttpErrorKind::cancelled));
+
+            int running = 0;
+            curl_multi_perform(shared_->multi, &running);
+            int left = 0;
+            while (CURLMsg* message = curl_multi_info_read(shared_->multi, &left)) {
+                if (message->msg != CURLMSG_DONE)
+                    continue;
+                CURL* easy = message->easy_handle;
+                CURLcode code = message->data.result;
+                auto found = active_.find(easy);
+                if (found != active_.end())
+                    finish(easy, found->second->outcome(code));
+            }
+            expireIdle();
+
+            long wait = pollMilliseconds;
+            long curlWait = -1;
+            curl_multi_timeout(shared_->multi, &curlWait);
+            if (curlWait >= 0)
+                wait = std::min(wait, curlWait);
+            if (active_.empty() && curlWait < 0)
+                wait = 1000;
+            curl_multi_poll(shared_->multi, nullptr, 0, static_cast<int>(wait), nullptr);
+        }
+        for (auto& [easy, transfer] : active_)
+            curl_multi_remove_handle(shared_->multi, easy);
+        active_.clear();
+    }
+
+private:
+    static HttpResponse errorResponse(HttpErrorKind kind)
+    {
+        HttpResponse response;
+        response.error = makeHttpError(kind);
+        return response;
+    }
+
+    void start(const std::shared_ptr<Transfer>& transfer)
+    {
+        if (auto refused = transfer->prepare()) {
+            transfer->complete(errorResponse(*refused));
+            return;
+        }
+        if (curl_multi_add_handle(shared_->multi, transfer->easy) != CURLM_OK) {
+            transfer->complete(errorResponse(HttpErrorKind::unknown));
+            return;
+        }
+        active_.emplace(transfer->easy, transfer);
+    }
+
+    void finish(CURL* easy, HttpResponse response)
+    {
+        auto found = active_.find(easy);
+        if (found == active_.end())
+            return;
+        auto transfer = found->second;
+        active_.erase(found);
+        curl_multi_remove_handle(shared_->multi, easy);
+        transfer->complete(std::move(response));
+    }
+
+    // The timeout is an idle limit: a transfer fails only when nothing has moved for that long.
+    void expireIdle()
+    {
+        auto now = Clock::now();
+        std::vector<CURL*> expired;
+        for (auto& [easy, transfer] : active_) {
+            auto idle = std::chrono::duration<double>(now - transfer->lastActivity).count();
+            if (idle >= transfer->request.timeout)
+                expired.push_back(easy);
+        }
+        for (CURL* easy : expired)
+            finish(easy, errorResponse(HttpErrorKind::timedOut));
+    }
+
+    std::shared_ptr<CurlHttpClient::Shared> shared_;
+    std::map<CURL*, std::shared_ptr<Transfer>> active_;
+};
+
+void initialiseCurlOnce()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+} // namespace
+
+CurlHttpClient::CurlHttpClient()
+{
+    initialiseCurlOnce();
+    shared_ = std::make_shared<Shared>();
+    callbackQueue_ = dispatcher().makeSerialQueue("jp.veskaro-ai.voice.http");
+    worker_ = std::thread([shared = shared_] { Worker(shared).run(); });
+    pthread_setname_np(worker_.native_handle(), "http");
+}
+
+CurlHttpClient::~CurlHttpClient()
+{
+    {
+        std::lock_guard lock(shared_->mutex);
+        shared_->stopping = true;
+        shared_->incoming.clear();
+        shared_->cancelled.clear();
+    }
+    shared_->wake();
+    worker_.join();
+}
+
+std::shared_ptr<HttpTask> CurlHttpClient::send(HttpRequest request, DispatchQueue& queue, HttpCompletion completion)
+{
+    // No timeout means the usual one, as on other platforms.
+    if (!(request.timeout > 0))
+        request.timeout = 60;
+    auto transfer = std::make_shared<Transfer>();
+    transfer->shared = shared_;
+    transfer->request = std::move(request);
+    transfer->queue = &queue;
+    transfer->completion = std::move(completion);
+    {
+        std::lock_guard lock(shared_->mutex);
+        shared_->incoming.push_back(transfer);
+    }
+    shared_->wake();
+    return transfer;
+}
+
+DispatchQueue& CurlHttpClient::callbackQueue() { return *callbackQueue_; }
+
+} // namespace veskaro::platform::linux_impl

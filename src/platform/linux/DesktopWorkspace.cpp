@@ -1,0 +1,193 @@
+#include "platform/linux/DesktopWorkspace.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <thread>
+
+extern char** environ;
+
+namespace veskaro::platform::linux_impl {
+
+namespace {
+
+struct Candidate {
+    const char* desktop; // as it appears in XDG_CURRENT_DESKTOP; empty for any
+    Arguments arguments;
+};
+
+enum class Pane { keyboard, accessibility, sound, loginItems, none };
+
+Pane paneFor(const std::string& id, const std::optional<std::string>& anchor)
+{
+    if (id == "com.apple.Keyboard-Settings.extension" || id == "com.apple.preference.keyboard")
+        return Pane::keyboard;
+    if (id == "com.apple.preference.security" && anchor == "Privacy_Accessibility")
+        return Pane::accessibility;
+    if ((id == "com.apple.preference.security" && anchor == "Privacy_Microphone")
+        || id == "com.apple.Sound-Settings.extension" || id == "com.apple.preference.sound")
+        return Pane::sound;
+    if (id == "com.apple.LoginItems-Settings.extension")
+        return Pane::loginItems;
+    return Pane::none;
+}
+
+std::vector<Candidate> candidatesFor(Pane pane)
+{
+    switch (pane) {
+    case Pane::keyboard:
+        return { { "GNOME", { "gnome-control-center", "keyboard" } }, { "KDE", { "systemsettings", "kcm_keyboard" } },
+            { "KDE", { "systemsettings5", "kcm_keyboard" } }, { "XFCE", { "xfce4-keyboard-settings" } },
+            { "MATE", { "mate-keyboard-properties" } }, { "X-Cinnamon", { "cinnamon-settings", "keyboard" } } };
+    case Pane::accessibility:
+        return { { "GNOME", { "gnome-control-center", "universal-access" } },
+            { "KDE", { "systemsettings", "kcm_access" } }, { "KDE", { "systemsettings5", "kcm_access" } },
+            { "XFCE", { "xfce4-accessibility-settings" } },
+            { "X-Cinnamon", { "cinnamon-settings", "accessibility" } } };
+    case Pane::sound:
+        return { { "GNOME", { "gnome-control-center", "sound" } }, { "KDE", { "systemsettings", "kcm_pulseaudio" } },
+            { "KDE", { "systemsettings5", "kcm_pulseaudio" } }, { "X-Cinnamon", { "cinnamon-settings", "sound" } },
+            { "", { "pavucontrol", "--tab=4" } } };
+    case Pane::loginItems:
+        return { { "GNOME", { "gnome-session-properties" } }, { "KDE", { "systemsettings", "kcm_autostart" } },
+            { "KDE", { "systemsettings5", "kcm_autostart" } }, { "XFCE", { "xfce4-session-settings" } } };
+    case Pane::none:
+        break;
+    }
+    return {};
+}
+
+std::vector<std::string> split(const std::string& text, char separator)
+{
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find(separator, start);
+        if (end == std::string::npos)
+            end = text.size();
+        parts.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return parts;
+}
+
+bool onDesktop(const std::string& currentDesktop, const std::string& desktop)
+{
+    const auto names = split(currentDesktop, ':');
+    return !desktop.empty() && std::find(names.begin(), names.end(), desktop) != names.end();
+}
+
+std::optional<std::string> findProgram(const std::string& name, const std::string& searchPath)
+{
+    if (name.empty() || name.find('/') != std::string::npos)
+        return std::nullopt;
+    for (const std::string& directory : split(searchPath, ':')) {
+        if (directory.empty())
+            continue;
+        std::string candidate = directory + "/" + name;
+        if (::access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+    }
+    return std::nullopt;
+}
+
+std::string environment(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+// "scheme:" with a letter first, so it can never be taken for an option.
+bool isAbsoluteURL(const std::string& url)
+{
+    std::size_t colon = url.find(':');
+    if (colon == std::string::npos || colon == 0 || !std::isalpha(static_cast<unsigned char>(url[0])))
+        return false;
+    for (std::size_t i = 1; i < colon; ++i) {
+        char c = url[i];
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.')
+            return false;
+    }
+    return std::none_of(url.begin(), url.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+}
+
+constexpr std::string_view settingsScheme = "x-apple.systempreferences:";
+
+} // namespace
+
+std::vector<Arguments> settingsCommands(
+    const std::string& paneId, const std::optional<std::string>& anchor, const std::string& currentDesktop)
+{
+    std::vector<Candidate> candidates = candidatesFor(paneFor(paneId, anchor));
+    std::stable_partition(candidates.begin(), candidates.end(),
+        [&](const Candidate& candidate) { return onDesktop(currentDesktop, candidate.desktop); });
+    std::vector<Arguments> commands;
+    for (auto& candidate : candidates)
+        commands.push_back(std::move(candidate.arguments));
+    return commands;
+}
+
+bool spawnDetached(const Arguments& arguments, const std::string& searchPath)
+{
+    if (arguments.empty())
+        return false;
+    auto program = findProgram(arguments.front(), searchPath);
+    if (!program)
+        return false;
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    pid_t pid = 0;
+    const int failed = posix_spawn(&pid, program->c_str(), nullptr, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy(&attributes);
+    if (failed != 0)
+        return false;
+    std::thread([pid] {
+        while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) { }
+    }).detach();
+    return true;
+}
+
+bool DesktopWorkspace::openSettingsPane(const std::string& paneId, const std::optional<std::string>& anchor)
+{
+    const std::string searchPath = environment("PATH");
+    for (const Arguments& command : settingsCommands(paneId, anchor, environment("XDG_CURRENT_DESKTOP"))) {
+        if (spawnDetached(command, searchPath))
+            return true;
+    }
+    return false;
+}
+
+bool DesktopWorkspace::openURL(const std::string& url)
+{
+    if (url.starts_with(settingsScheme)) {
+        std::string rest = url.substr(settingsScheme.size());
+        std::size_t query = rest.find('?');
+        if (query == std::string::npos)
+            return openSettingsPane(rest, std::nullopt);
+        return openSettingsPane(rest.substr(0, query), rest.substr(query + 1));
+    }
+    if (!isAbsoluteURL(url))
+        return false;
+    return spawnDetached({ "xdg-open", url }, environment("PATH"));
+}
+
+} // namespace veskaro::platform::linux_impl

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "platform/KeyboardLayout.h"
+#include "platform/linux/KeyCodeTable.h"
+
+#include <memory>
+
+struct xcb_connection_t;
+struct xkb_context;
+struct xkb_keymap;
+
+namespace veskaro::platform::linux_impl {
+
+// The character a key types at the first shift level of `layout`, or of the first layout that can
+// type ASCII letters when that one cannot (a Russian layout names keys by the US one beside it).
+std::optional<std::string> layoutCharacter(xkb_keymap* keymap, unsigned layout, XKeycode key);
+
+// The X server's current keymap through xkbcommon-x11, on a connection of its own. The keymap is read
+// again after the server announces a change; the current layout is read at every call.
+class XkbKeyboardLayout final : public KeyboardLayout {
+public:
+    XkbKeyboardLayout();
+    ~XkbKeyboardLayout() override;
+    std::optional<std::string> character(MacKeyCode key) override;
+
+private:
+    bool connect();
+    void dropKeymapOnChange();
+
+    struct Deleters {
+        void operator()(xcb_connection_t* connection) const;
+        void operator()(xkb_context* context) const;
+        void operator()(xkb_keymap* keymap) const;
+    };
+    std::unique_ptr<xcb_connection_t, Deleters> connection_;
+    std::unique_ptr<xkb_context, Deleters> context_;
+    std::unique_ptr<xkb_keymap, Deleters> keymap_;
+    std::int32_t device_ = -1;
+    bool notified_ = false; // change notices are selected, so the keymap may be kept
+    bool failed_ = false;
+};
+
+} // namespace veskaro::platform::linux_impl

@@ -1,0 +1,104 @@
+#include "vocabulary/UnicodeText.h"
+
+#include <unicode/normalizer2.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+#include <unicode/utf8.h>
+
+#include <algorithm>
+
+namespace veskaro::unicode {
+
+namespace {
+
+const std::uint8_t* bytes(std::string_view text) { return reinterpret_cast<const std::uint8_t*>(text.data()); }
+
+} // namespace
+
+bool isBlank(char32_t scalar)
+{
+    if (scalar < 0x80)
+        return scalar == U' ' || scalar == U'\t';
+    return scalar == U'\t' || u_charType(static_cast<UChar32>(scalar)) == U_SPACE_SEPARATOR;
+}
+
+std::string_view trimBlanks(std::string_view text)
+{
+    const auto* s = bytes(text);
+    const std::size_t length = text.size();
+    std::size_t begin = 0;
+    while (begin < length) {
+        std::size_t next = begin;
+        UChar32 c;
+        U8_NEXT(s, next, length, c);
+        if (c < 0 || !isBlank(static_cast<char32_t>(c)))
+            break;
+        begin = next;
+    }
+    std::size_t end = length;
+    while (end > begin) {
+        // The last scalar starts at most three bytes back; an ill-formed tail is no blank.
+        std::size_t start = end - 1;
+        while (start > begin && end - start < 4 && (s[start] & 0xC0) == 0x80)
+            --start;
+        std::size_t next = start;
+        UChar32 c;
+        U8_NEXT(s, next, end, c);
+        if (next != end || c < 0 || !isBlank(static_cast<char32_t>(c)))
+            break;
+        end = start;
+    }
+    return text.substr(begin, end - begin);
+}
+
+std::size_t scalarCount(std::string_view text, std::size_t stopAfter)
+{
+    const auto* s = bytes(text);
+    const std::size_t length = text.size();
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < length && count <= stopAfter; ++count) {
+        UChar32 c;
+        U8_NEXT(s, i, length, c);
+        (void)c;
+    }
+    return count;
+}
+
+std::string validUtf8(std::string_view text)
+{
+    const auto* s = bytes(text);
+    const std::size_t length = text.size();
+    std::string result;
+    result.reserve(length);
+    for (std::size_t i = 0; i < length;) {
+        const std::size_t start = i;
+        UChar32 c;
+        U8_NEXT(s, i, length, c);
+        if (c < 0)
+            result += "\xEF\xBF\xBD";
+        else
+            result.append(text.substr(start, i - start));
+    }
+    return result;
+}
+
+std::string canonicalForm(std::string_view text)
+{
+    // ASCII is already in its canonical form; most readings are.
+    if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return std::string(text);
+    if (text.size() > static_cast<std::size_t>(std::numeric_limits<int32_t>::max()))
+        return validUtf8(text);
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
+    const auto source = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+    std::string result;
+    if (U_FAILURE(status))
+        return source.toUTF8String(result);
+    icu::UnicodeString normalized = nfc->normalize(source, status);
+    if (U_FAILURE(status))
+        return source.toUTF8String(result);
+    return normalized.toUTF8String(result);
+}
+
+} // namespace veskaro::unicode

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstddef>
+#include <limits>
+#include <string>
+#include <string_view>
+
+// Small Unicode helpers on UTF-8 text. Ill-formed bytes never fail: each ill-formed sequence counts as
+// one scalar and reads as U+FFFD.
+namespace veskaro::unicode {
+
+// A space separator (general category Zs, the ideographic space U+3000 among them) or a tab.
+bool isBlank(char32_t scalar);
+// The text without blanks at either end; line breaks are not blanks.
+std::string_view trimBlanks(std::string_view text);
+// The number of Unicode scalars, counting stops once it passes `stopAfter`.
+std::size_t scalarCount(std::string_view text, std::size_t stopAfter = std::numeric_limits<std::size_t>::max());
+// The text with every ill-formed sequence replaced by U+FFFD.
+std::string validUtf8(std::string_view text);
+// The canonical composition (NFC): canonically equivalent texts give the same result.
+std::string canonicalForm(std::string_view text);
+
+} // namespace veskaro::unicode
