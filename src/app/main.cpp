@@ -6,6 +6,12 @@
 #include "platform/linux/QtDispatcher.h"
 #include "platform/linux/SecretCredentialStore.h"
 
+#include "platform/linux/AtspiAccessibility.h"
+#include "platform/linux/EwmhFrontmostApplication.h"
+#include "platform/linux/LinuxSecureInput.h"
+#include "platform/linux/X11Pasteboard.h"
+#include "platform/linux/XTestKeyboardEvents.h"
+
 #include <QApplication>
 #include <QSocketNotifier>
 
@@ -64,6 +70,19 @@ int main(int argc, char** argv)
     veskaro::platform::Installed<veskaro::platform::AudioCapture>::set(&microphone);
     veskaro::platform::linux_impl::FfmpegAudioFiles audioFiles;
     veskaro::platform::Installed<veskaro::platform::AudioFiles>::set(&audioFiles);
+
+    // Text insertion: accessibility, the frontmost application, key events, the clipboard, secure input.
+    using namespace veskaro::platform;
+    linux_impl::AtspiAccessibility accessibility;
+    Installed<Accessibility>::set(&accessibility);
+    linux_impl::EwmhFrontmostApplication frontmost;
+    Installed<FrontmostApplication>::set(&frontmost);
+    linux_impl::XTestKeyboardEvents keyboard;
+    Installed<KeyboardEvents>::set(&keyboard);
+    linux_impl::X11Pasteboard pasteboard;
+    Installed<Pasteboard>::set(&pasteboard);
+    linux_impl::LinuxSecureInput secureInput(&accessibility);
+    Installed<SecureInput>::set(&secureInput);
 
     app.exec();
     return 0;

@@ -5,7 +5,6 @@
 #include "platform/linux/EwmhFrontmostApplication.h"
 #include "platform/linux/LinuxSecureInput.h"
 
-#include <QCoreApplication>
 #include <QString>
 
 #include <gtest/gtest.h>
@@ -110,13 +109,7 @@ TEST_P(WritableField, ReadsAndWritesTheSelectionInUtf16Offsets)
 INSTANTIATE_TEST_SUITE_P(Toolkits, WritableField,
     ::testing::Values(FieldCase { "gtk entry", "AXTextField" }, FieldCase { "gtk text", "AXTextArea" },
         FieldCase { "qt line", "AXTextField" }, FieldCase { "qt text", "AXTextArea" }),
-    [](const auto& test) {
-        std::string name = test.param.field;
-        for (char& c : name)
-            if (c == ' ')
-                c = '_';
-        return name;
-    });
+    [](const auto& test) { return parameterName(test.param.field); });
 
 class PasswordField : public FieldWindow, public ::testing::WithParamInterface<const char*> { };
 
@@ -183,13 +176,4 @@ TEST(WindowClass, MapsTheKnownApplicationsAndLowerCasesTheRest)
 } // namespace
 } // namespace veskaro::desktoptest
 
-int main(int argc, char** argv)
-{
-    veskaro::desktoptest::setSelfPath(argv[0]);
-    if (auto status = veskaro::desktoptest::runQtChild(argc, argv))
-        return *status;
-    veskaro::desktoptest::enableAccessibilityBus();
-    QCoreApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
+int main(int argc, char** argv) { return veskaro::desktoptest::desktopTestMain(argc, argv); }

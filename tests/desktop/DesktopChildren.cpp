@@ -1,5 +1,8 @@
 #include "DesktopChildren.h"
 
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
@@ -164,23 +167,54 @@ std::string clipboardImageBytes()
 }
 
 namespace {
-std::string selfPath;
+std::string self;
 }
 
-void setSelfPath(const char* path) { selfPath = path; }
+const std::string& selfPath() { return self; }
 
 std::vector<std::string> fieldWindow(const std::string& field)
 {
     if (field.rfind("gtk", 0) == 0)
         return { VESKARO_SYSTEM_PYTHON, VESKARO_GTK_FIELDS, field };
-    return { selfPath, "--qt-fields", field };
+    return { self, "--qt-fields", field };
 }
 
-void enableAccessibilityBus()
+std::map<std::string, std::string> clipboardSeenByQt()
 {
+    using namespace std::chrono_literals;
+    ChildProcess dump({ self, "--qt-clipboard-dump" });
+    std::map<std::string, std::string> formats;
+    while (auto line = dump.readLine(10s)) {
+        if (*line == "end")
+            break;
+        auto first = line->find('\t');
+        auto second = line->find('\t', first + 1);
+        std::string format = line->substr(first + 1, second - first - 1);
+        if (format != "TARGETS" && format != "TIMESTAMP" && format != "MULTIPLE" && format != "SAVE_TARGETS")
+            formats[format] = line->substr(second + 1);
+    }
+    return formats;
+}
+
+std::string parameterName(std::string field)
+{
+    for (char& c : field)
+        if (c == ' ')
+            c = '_';
+    return field;
+}
+
+int desktopTestMain(int argc, char** argv)
+{
+    self = argv[0];
+    if (auto status = runQtChild(argc, argv))
+        return *status;
     std::system("dbus-send --session --dest=org.a11y.Bus --print-reply /org/a11y/bus "
                 "org.freedesktop.DBus.Properties.Set string:org.a11y.Status string:IsEnabled variant:boolean:true "
                 ">/dev/null 2>&1");
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
 }
 
 } // namespace veskaro::desktoptest

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <map>
 #include <optional>
 #include <string>
 #include <sys/types.h>
@@ -53,10 +54,19 @@ inline constexpr const char* clipboardText = "コピーした文";
 
 // The command that opens a window of test fields with `field` focused: "gtk entry", "gtk text",
 // "gtk password" (GTK 3), "qt line", "qt text", "qt password" (this test binary as a Qt child).
-void setSelfPath(const char* path);
+const std::string& selfPath();
 std::vector<std::string> fieldWindow(const std::string& field);
 
-// Turns the accessibility bus on, as a user does in the desktop's accessibility settings.
-void enableAccessibilityBus();
+// What a separate Qt client reads from the clipboard: format → fingerprint, without the owner's own
+// answers (TARGETS, TIMESTAMP, MULTIPLE, SAVE_TARGETS).
+std::map<std::string, std::string> clipboardSeenByQt();
+
+// A field name as a test parameter name ("gtk entry" → "gtk_entry").
+std::string parameterName(std::string field);
+
+// The main function of a desktop test binary: runs a child mode when asked for one; otherwise turns
+// the accessibility bus on (as a user does in the desktop's accessibility settings), creates the
+// application object and runs the tests.
+int desktopTestMain(int argc, char** argv);
 
 } // namespace veskaro::desktoptest

@@ -24,8 +24,6 @@ using platform::linux_impl::X11Pasteboard;
 using platform::linux_impl::XcbConnection;
 using platform::linux_impl::XTestKeyboardEvents;
 
-const char* selfPath = nullptr;
-
 std::vector<std::uint8_t> bytes(const std::string& text) { return { text.begin(), text.end() }; }
 
 const std::vector<std::uint8_t>* find(const PasteboardItem& item, const std::string& type)
@@ -45,24 +43,6 @@ template <class Condition> bool eventually(Condition condition, std::chrono::mil
         std::this_thread::sleep_for(10ms);
     }
     return true;
-}
-
-// What a separate Qt client reads from the clipboard: format → fingerprint.
-std::map<std::string, std::string> clipboardSeenByQt()
-{
-    ChildProcess dump({ selfPath, "--qt-clipboard-dump" });
-    std::map<std::string, std::string> formats;
-    while (auto line = dump.readLine(10s)) {
-        if (*line == "end")
-            break;
-        auto first = line->find('\t');
-        auto second = line->find('\t', first + 1);
-        std::string format = line->substr(first + 1, second - first - 1);
-        // The owner's own answers, not content.
-        if (format != "TARGETS" && format != "TIMESTAMP" && format != "MULTIPLE" && format != "SAVE_TARGETS")
-            formats[format] = line->substr(second + 1);
-    }
-    return formats;
 }
 
 void sync(xcb_connection_t* c) { std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr)); }
@@ -86,7 +66,7 @@ protected:
 TEST_F(PasteboardTest, ReadsEveryTypeOfAnotherOwnerAndPutsItBackByteForByte)
 {
     std::int64_t before = board.changeCount();
-    ChildProcess owner({ selfPath, "--qt-clipboard-owner" });
+    ChildProcess owner({ selfPath(), "--qt-clipboard-owner" });
     ASSERT_TRUE(owner.waitFor("owner-ready", 10s));
     ASSERT_TRUE(eventually([&] { return board.changeCount() > before; })) << "XFixes owner change not counted";
     std::map<std::string, std::string> original = clipboardSeenByQt();
@@ -133,7 +113,7 @@ TEST_F(PasteboardTest, SomeoneElseTakingTheClipboardEndsWhatWeServe)
     board.clearContents();
     ASSERT_TRUE(board.writeItems({ PasteboardItem { { { platform::pasteboardTypeString, bytes("ours") } } } }));
     std::int64_t ours = board.changeCount();
-    ChildProcess owner({ selfPath, "--qt-clipboard-owner" });
+    ChildProcess owner({ selfPath(), "--qt-clipboard-owner" });
     ASSERT_TRUE(owner.waitFor("owner-ready", 10s));
     ASSERT_TRUE(eventually([&] { return board.changeCount() > ours; }));
     auto theirs = board.readItems();
@@ -163,7 +143,7 @@ protected:
         ASSERT_TRUE(window.waitFor("focused", 15s)) << "the Qt window did not get the focus";
     }
     XTestKeyboardEvents keyboard;
-    ChildProcess window { { selfPath, "--qt-fields", "qt line" } };
+    ChildProcess window { { selfPath(), "--qt-fields", "qt line" } };
 };
 
 TEST_F(KeyboardTest, TypesUnicodeCharactersOnTemporaryKeycodes)
@@ -231,12 +211,4 @@ TEST_F(KeyboardTest, PastesTheClipboardWithControlV)
 } // namespace
 } // namespace veskaro::desktoptest
 
-int main(int argc, char** argv)
-{
-    veskaro::desktoptest::selfPath = argv[0];
-    veskaro::desktoptest::setSelfPath(argv[0]);
-    if (auto status = veskaro::desktoptest::runQtChild(argc, argv))
-        return *status;
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
+int main(int argc, char** argv) { return veskaro::desktoptest::desktopTestMain(argc, argv); }
