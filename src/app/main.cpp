@@ -1,16 +1,11 @@
 #include "config/Modes.h"
 #include "platform/LaunchArguments.h"
 #include "platform/linux/FfmpegAudioFiles.h"
+#include "platform/linux/InsertionBackends.h"
 #include "platform/linux/JsonUserDefaults.h"
 #include "platform/linux/PulseAudioCapture.h"
 #include "platform/linux/QtDispatcher.h"
 #include "platform/linux/SecretCredentialStore.h"
-
-#include "platform/linux/AtspiAccessibility.h"
-#include "platform/linux/EwmhFrontmostApplication.h"
-#include "platform/linux/LinuxSecureInput.h"
-#include "platform/linux/X11Pasteboard.h"
-#include "platform/linux/XTestKeyboardEvents.h"
 
 #include <QApplication>
 #include <QSocketNotifier>
@@ -72,17 +67,7 @@ int main(int argc, char** argv)
     veskaro::platform::Installed<veskaro::platform::AudioFiles>::set(&audioFiles);
 
     // Text insertion: accessibility, the frontmost application, key events, the clipboard, secure input.
-    using namespace veskaro::platform;
-    linux_impl::AtspiAccessibility accessibility;
-    Installed<Accessibility>::set(&accessibility);
-    linux_impl::EwmhFrontmostApplication frontmost;
-    Installed<FrontmostApplication>::set(&frontmost);
-    linux_impl::XTestKeyboardEvents keyboard;
-    Installed<KeyboardEvents>::set(&keyboard);
-    linux_impl::X11Pasteboard pasteboard;
-    Installed<Pasteboard>::set(&pasteboard);
-    linux_impl::LinuxSecureInput secureInput(&accessibility);
-    Installed<SecureInput>::set(&secureInput);
+    veskaro::platform::linux_impl::InsertionBackends insertionBackends;
 
     app.exec();
     return 0;

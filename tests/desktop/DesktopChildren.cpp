@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -42,11 +41,32 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv)
     ::close(in[0]);
     out_ = out[0];
     in_ = in[1];
+    reader_ = std::thread([this] { drain(); });
+}
+
+void ChildProcess::drain()
+{
+    char chunk[4096];
+    for (;;) {
+        ssize_t got = ::read(out_, chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR)
+            continue;
+        std::lock_guard lock(mutex_);
+        if (got <= 0) {
+            ended_ = true;
+            arrived_.notify_all();
+            return;
+        }
+        buffer_.append(chunk, std::size_t(got));
+        arrived_.notify_all();
+    }
 }
 
 ChildProcess::~ChildProcess()
 {
     stop();
+    if (reader_.joinable())
+        reader_.join();
     if (out_ >= 0)
         ::close(out_);
     if (in_ >= 0)
@@ -72,25 +92,14 @@ void ChildProcess::stop()
 
 std::optional<std::string> ChildProcess::readLine(std::chrono::milliseconds timeout)
 {
-    auto deadline = std::chrono::steady_clock::now() + timeout;
-    for (;;) {
-        if (auto end = buffer_.find('\n'); end != std::string::npos) {
-            std::string line = buffer_.substr(0, end);
-            buffer_.erase(0, end + 1);
-            return line;
-        }
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0 || out_ < 0)
-            return std::nullopt;
-        pollfd descriptor { out_, POLLIN, 0 };
-        if (::poll(&descriptor, 1, int(left.count())) <= 0)
-            continue;
-        char chunk[4096];
-        ssize_t got = ::read(out_, chunk, sizeof chunk);
-        if (got <= 0)
-            return std::nullopt;
-        buffer_.append(chunk, std::size_t(got));
-    }
+    std::unique_lock lock(mutex_);
+    auto hasLine = [&] { return buffer_.find('\n') != std::string::npos; };
+    if (!arrived_.wait_for(lock, timeout, [&] { return hasLine() || ended_; }) || !hasLine())
+        return std::nullopt;
+    auto end = buffer_.find('\n');
+    std::string line = buffer_.substr(0, end);
+    buffer_.erase(0, end + 1);
+    return line;
 }
 
 std::optional<std::string> ChildProcess::waitFor(const std::string& prefix, std::chrono::milliseconds timeout)
@@ -204,14 +213,19 @@ std::string parameterName(std::string field)
     return field;
 }
 
+void enableAccessibilityBus()
+{
+    std::system("dbus-send --session --dest=org.a11y.Bus --print-reply /org/a11y/bus "
+                "org.freedesktop.DBus.Properties.Set string:org.a11y.Status string:IsEnabled variant:boolean:true "
+                ">/dev/null 2>&1");
+}
+
 int desktopTestMain(int argc, char** argv)
 {
     self = argv[0];
     if (auto status = runQtChild(argc, argv))
         return *status;
-    std::system("dbus-send --session --dest=org.a11y.Bus --print-reply /org/a11y/bus "
-                "org.freedesktop.DBus.Properties.Set string:org.a11y.Status string:IsEnabled variant:boolean:true "
-                ">/dev/null 2>&1");
+    enableAccessibilityBus();
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -1,15 +1,19 @@
 #pragma once
 
 #include <chrono>
+#include <condition_variable>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <sys/types.h>
+#include <thread>
 #include <vector>
 
 namespace veskaro::desktoptest {
 
-// A child process with its standard output on a pipe, ended by its pid when the owner goes.
+// A child process with its standard output on a pipe, ended by its pid when the owner goes. The pipe
+// is drained all the time, so that a chatty child never blocks on a full pipe while nobody reads.
 class ChildProcess {
 public:
     explicit ChildProcess(const std::vector<std::string>& argv);
@@ -28,10 +32,16 @@ public:
     void stop();
 
 private:
+    void drain();
+
     pid_t pid_ = -1;
     int out_ = -1;
     int in_ = -1;
+    std::mutex mutex_;
+    std::condition_variable arrived_;
     std::string buffer_;
+    bool ended_ = false;
+    std::thread reader_;
 };
 
 // Hex of bytes, so that texts travel as one field of one line.
@@ -64,9 +74,11 @@ std::map<std::string, std::string> clipboardSeenByQt();
 // A field name as a test parameter name ("gtk entry" → "gtk_entry").
 std::string parameterName(std::string field);
 
+// Turns the accessibility bus on, as a user does in the desktop's accessibility settings.
+void enableAccessibilityBus();
+
 // The main function of a desktop test binary: runs a child mode when asked for one; otherwise turns
-// the accessibility bus on (as a user does in the desktop's accessibility settings), creates the
-// application object and runs the tests.
+// the accessibility bus on, creates the application object and runs the tests.
 int desktopTestMain(int argc, char** argv);
 
 } // namespace veskaro::desktoptest

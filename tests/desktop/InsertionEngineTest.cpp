@@ -4,12 +4,8 @@
 #include "DesktopChildren.h"
 #include "insertion/CurrentTextInput.h"
 #include "insertion/DirectTextInput.h"
-#include "platform/linux/AtspiAccessibility.h"
-#include "platform/linux/EwmhFrontmostApplication.h"
-#include "platform/linux/LinuxSecureInput.h"
+#include "platform/linux/InsertionBackends.h"
 #include "platform/linux/QtDispatcher.h"
-#include "platform/linux/X11Pasteboard.h"
-#include "platform/linux/XTestKeyboardEvents.h"
 
 #include <QCoreApplication>
 
@@ -39,25 +35,13 @@ class Engine : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        using namespace platform;
-        Installed<Dispatcher>::set(&dispatcher);
-        Installed<Accessibility>::set(&accessibility);
-        Installed<FrontmostApplication>::set(&frontmost);
-        Installed<KeyboardEvents>::set(&keyboard);
-        Installed<Pasteboard>::set(&pasteboard);
-        Installed<SecureInput>::set(&secure);
+        platform::Installed<platform::Dispatcher>::set(&dispatcher);
         DirectTextInput::resetState();
     }
     void TearDown() override
     {
         DirectTextInput::resetState();
-        using namespace platform;
-        Installed<SecureInput>::set(nullptr);
-        Installed<Pasteboard>::set(nullptr);
-        Installed<KeyboardEvents>::set(nullptr);
-        Installed<FrontmostApplication>::set(nullptr);
-        Installed<Accessibility>::set(nullptr);
-        Installed<Dispatcher>::set(nullptr);
+        platform::Installed<platform::Dispatcher>::set(nullptr);
     }
 
     void open(const std::string& field)
@@ -92,11 +76,7 @@ protected:
     std::string diagnostic() { return DirectTextInput::lastOperationDiagnostic().value_or(""); }
 
     linux_impl::QtDispatcher dispatcher;
-    linux_impl::AtspiAccessibility accessibility;
-    linux_impl::EwmhFrontmostApplication frontmost;
-    linux_impl::XTestKeyboardEvents keyboard;
-    linux_impl::X11Pasteboard pasteboard;
-    linux_impl::LinuxSecureInput secure { &accessibility };
+    linux_impl::InsertionBackends backends;
     std::unique_ptr<ChildProcess> window;
     std::string name;
 };

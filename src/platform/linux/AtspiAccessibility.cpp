@@ -8,6 +8,7 @@
 #include <chrono>
 #include <functional>
 #include <future>
+#include <map>
 #include <thread>
 #include <unistd.h>
 
@@ -178,7 +179,7 @@ private:
             atspi_set_main_context(context_);
             atspi_set_timeout(AtspiAccessibility::busTimeoutMs, AtspiAccessibility::busTimeoutMs * 10);
             // libatspi caches states and children and keeps them up to date only from the events we
-            // listen to; every read below clears the cache of the object it starts from.
+            // listen to; reads that depend on states clear the cache of the object they start from.
             desktop_ = atspi_get_desktop(0);
             AtspiEventListener* listener = atspi_event_listener_new(
                 [](AtspiEvent* event, void* data) {
@@ -265,10 +266,18 @@ std::int32_t ownPid() { return std::int32_t(::getpid()); }
 
 std::optional<std::int32_t> pidOf(AtspiAccessible* accessible)
 {
+    // A unique bus name belongs to one connection, so to one process, for good.
+    static std::map<std::string, std::int32_t> known;
+    AtspiApplication* application = ATSPI_OBJECT(accessible)->app;
+    std::string bus = application && application->bus_name ? application->bus_name : "";
+    if (auto found = known.find(bus); found != known.end() && !bus.empty())
+        return found->second;
     ErrorSlot error;
     guint pid = atspi_accessible_get_process_id(accessible, error.out());
     if (error.failed() || pid == 0)
         return std::nullopt;
+    if (!bus.empty() && bus[0] == ':')
+        known[bus] = std::int32_t(pid);
     return std::int32_t(pid);
 }
 
@@ -415,9 +424,11 @@ bool isPassword(AtspiAccessible* accessible)
 // offsets in characters and InsertText lengths in bytes.
 bool countsUtf16(AtspiAccessible* accessible)
 {
-    ErrorSlot error;
-    GRef<AtspiAccessible> application(atspi_accessible_get_application(accessible, error.out()));
-    return application && take(atspi_accessible_get_toolkit_name(application.get(), nullptr)) == "Qt";
+    // The application's root answers for its toolkit; libatspi keeps the name once it has it.
+    AtspiApplication* application = ATSPI_OBJECT(accessible)->app;
+    if (!application || !application->root)
+        return false;
+    return take(atspi_accessible_get_toolkit_name(application->root, nullptr)) == "Qt";
 }
 
 // The text of an object with its selection (or caret), in characters.
@@ -480,7 +491,9 @@ std::optional<TextState> textState(AtspiAccessible* accessible, AtspiText* text)
 AXAttributeRead readObject(const AtspiHandle& handle, const std::string& attribute)
 {
     AtspiAccessible* accessible = handle.accessible;
-    atspi_accessible_clear_cache(accessible);
+    // Roles and interfaces stay; states change, and text is never cached.
+    if (attribute == "AXRole" || attribute == "AXEnabled" || attribute == "AXEditableAncestor")
+        atspi_accessible_clear_cache(accessible);
     auto ok = [](AXAttributeValue value) { return AXAttributeRead { AXError::success, std::move(value) }; };
     if (attribute == "AXRole") {
         std::string role = axRole(accessible);
