@@ -638,28 +638,28 @@ AtspiAccessibility::AtspiAccessibility()
     XcbConnection connection;
     serverOffersInput_ = connection.ok() && hasExtension(connection.get(), "XInputExtension")
         && hasExtension(connection.get(), "XTEST");
-    busEnabled_ = worker_->run<bool>(busTimeoutMs / 1000.0 * 2, busIsEnabled).value_or(false);
-    trustCheckedAt_ = now();
+    trust_->busEnabled = worker_->run<bool>(busTimeoutMs / 1000.0 * 2, busIsEnabled).value_or(false);
+    trust_->checkedAt = now();
 }
 
 AtspiAccessibility::~AtspiAccessibility() = default;
 
 bool AtspiAccessibility::isProcessTrusted()
 {
-    if (now() - trustCheckedAt_ > trustRefreshInterval)
+    if (now() - trust_->checkedAt > trustRefreshInterval)
         refreshTrust();
-    return serverOffersInput_ && busEnabled_;
+    return serverOffersInput_ && trust_->busEnabled;
 }
 
 void AtspiAccessibility::refreshTrust()
 {
-    if (trustRefreshing_.exchange(true))
+    if (trust_->refreshing.exchange(true))
         return;
     // The answer arrives later; until then the last one stands, so that asking never blocks.
-    worker_->post([this, worker = worker_] {
-        busEnabled_ = busIsEnabled();
-        trustCheckedAt_ = now();
-        trustRefreshing_ = false;
+    worker_->post([trust = trust_] {
+        trust->busEnabled = busIsEnabled();
+        trust->checkedAt = now();
+        trust->refreshing = false;
     });
 }
 

@@ -54,11 +54,16 @@ public:
 private:
     void refreshTrust();
 
+    // Shared with a refresh still running on the worker when this object goes.
+    struct Trust {
+        std::atomic<bool> busEnabled { false };
+        std::atomic<double> checkedAt { 0 };
+        std::atomic<bool> refreshing { false };
+    };
+
     std::shared_ptr<AtspiWorker> worker_;
     bool serverOffersInput_ = false;
-    std::atomic<bool> busEnabled_ { false };
-    std::atomic<double> trustCheckedAt_ { 0 };
-    std::atomic<bool> trustRefreshing_ { false };
+    std::shared_ptr<Trust> trust_ = std::make_shared<Trust>();
 };
 
 } // namespace veskaro::platform::linux_impl
