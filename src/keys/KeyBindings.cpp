@@ -22,12 +22,24 @@ bool grabsPlainKey(const KeyCombo& combo)
         && !KeyNames::isStandalone(*combo.keyCode);
 }
 
+// A modifier-only combination is matched by its sided keys; an unsided member (stored as "command", say)
+// can never be pressed exactly and has no name to show, so the binding would silently never fire.
+bool hasUnpressableModifier(const KeyCombo& combo)
+{
+    if (combo.keyCode)
+        return false;
+    for (ModifierKey key : combo.modifiers.members())
+        if (key != ModifierKey::fn && !key.keyCode())
+            return true;
+    return false;
+}
+
 bool allUsable(const std::vector<KeyCombo>& combos, KeyAction action)
 {
     if (combos.empty() || combos.size() > KeyBindings::maxPerAction)
         return false;
     for (const KeyCombo& combo : combos) {
-        if (combo.problem(action) || grabsPlainKey(combo))
+        if (combo.problem(action) || grabsPlainKey(combo) || hasUnpressableModifier(combo))
             return false;
     }
     return true;

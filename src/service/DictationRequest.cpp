@@ -1,26 +1,19 @@
 #include "service/DictationRequest.h"
 
+#include "audio/RecordingPolicy.h"
+#include "vocabulary/VocabParser.h"
+
 #include <nlohmann/json.hpp>
 
 namespace veskaro {
 
 namespace {
 
-const std::string mimeType = "audio/mp4";
-
 // Texts from the settings may hold broken UTF-8; they are sent with replacement characters rather
 // than failing the request.
 std::string jsonText(const nlohmann::json& value)
 {
     return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-}
-
-nlohmann::json vocabJson(const std::vector<VocabEntry>& vocab)
-{
-    auto array = nlohmann::json::array();
-    for (auto& entry : vocab)
-        array.push_back({ { "word", entry.word }, { "sounds_like", entry.soundsLike } });
-    return array;
 }
 
 void append(std::vector<std::uint8_t>& out, const std::string& text)
@@ -57,9 +50,9 @@ std::vector<std::uint8_t> dictationBody(
     const RecordedAudio& audio, const std::string& mode, const std::vector<VocabEntry>& vocab)
 {
     const std::string head = R"({"audio":")";
-    std::string tail = R"(","mime":)" + jsonText(mimeType) + R"(,"mode":)" + jsonText(mode);
+    std::string tail = R"(","mime":)" + jsonText(RecordingPolicy::mimeType) + R"(,"mode":)" + jsonText(mode);
     if (!vocab.empty())
-        tail += R"(,"vocab":)" + jsonText(vocabJson(vocab));
+        tail += R"(,"vocab":)" + jsonText(VocabParser::jsonArray(vocab));
     tail += "}";
 
     std::vector<std::uint8_t> body;

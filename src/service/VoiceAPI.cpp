@@ -1,5 +1,6 @@
 #include "service/VoiceAPI.h"
 
+#include "audio/RecordingPolicy.h"
 #include "config/ConfigStore.h"
 #include "config/Modes.h"
 #include "platform/Dispatch.h"
@@ -9,8 +10,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <algorithm>
-#include <cmath>
 #include <memory>
 
 namespace veskaro::VoiceAPI {
@@ -32,16 +31,6 @@ const std::string jsonContentType = "application/json; charset=utf-8";
 const std::string tooLargeMessage = "録音データが大きすぎるため、送信できませんでした。短く区切って話してください。";
 const std::string registrationFailedMessage = "デバイス登録に失敗しました。ネットワークをご確認ください。";
 
-// The recording limits the request depends on.
-constexpr std::size_t maximumRecordingBytes = 4'500'000;
-bool acceptsRecording(std::size_t byteCount) { return byteCount >= 1 && byteCount <= maximumRecordingBytes; }
-double requestTimeout(double duration)
-{
-    if (std::isnan(duration))
-        return 60;
-    return std::clamp(0.5 * duration + 30, 60.0, 300.0);
-}
-
 platform::DispatchQueue& registerQueue()
 {
     static const std::shared_ptr<platform::DispatchQueue> queue
@@ -54,14 +43,6 @@ std::vector<RegisterCompletion>& registerWaiters()
 {
     static std::vector<RegisterCompletion> waiters;
     return waiters;
-}
-
-std::optional<std::string> storedToken()
-{
-    auto token = ConfigStore::deviceToken();
-    if (token && isUsableDeviceToken(*token))
-        return token;
-    return std::nullopt;
 }
 
 // Any answer whose body is a JSON object with a usable text "device_token" registers the device,
@@ -77,7 +58,7 @@ std::optional<std::string> tokenIn(const HttpResponse& response)
     if (member == json.end() || !member->is_string())
         return std::nullopt;
     auto token = member->get<std::string>();
-    if (!isUsableDeviceToken(token))
+    if (!ConfigStore::isAcceptableDeviceToken(token))
         return std::nullopt;
     return token;
 }
@@ -143,15 +124,10 @@ void sendDictation(HttpRequest request, int retriesLeft, DictationCompletion com
 
 } // namespace
 
-bool isUsableDeviceToken(const std::string& token)
-{
-    return !token.empty() && std::all_of(token.begin(), token.end(), [](char c) { return c > 0x20 && c < 0x7f; });
-}
-
 void registerDeviceIfNeeded(RegisterCompletion completion)
 {
     registerQueue().async([completion = std::move(completion)] {
-        if (auto token = storedToken()) {
+        if (auto token = ConfigStore::deviceToken()) {
             completion(token);
             return;
         }
@@ -164,22 +140,25 @@ void registerDeviceIfNeeded(RegisterCompletion completion)
 
 void prepareConnection()
 {
-    if (!storedToken()) {
-        registerDeviceIfNeeded([](std::optional<std::string>) {});
-        return;
-    }
-    HttpRequest request;
-    request.url = apiBase() + "/health";
-    request.cachePolicy = platform::CachePolicy::reloadIgnoringLocalCacheData;
-    request.timeout = warmUpTimeout;
-    request.maxResponseBytes = answerLimit;
-    auto& client = platform::httpClient();
-    client.send(std::move(request), client.callbackQueue(), [](HttpResponse) {});
+    // Called on the main thread, which must not wait for the credential store.
+    registerQueue().async([] {
+        if (!ConfigStore::deviceToken()) {
+            registerDeviceIfNeeded([](std::optional<std::string>) {});
+            return;
+        }
+        HttpRequest request;
+        request.url = apiBase() + "/health";
+        request.cachePolicy = platform::CachePolicy::reloadIgnoringLocalCacheData;
+        request.timeout = warmUpTimeout;
+        request.maxResponseBytes = answerLimit;
+        auto& client = platform::httpClient();
+        client.send(std::move(request), client.callbackQueue(), [](HttpResponse) {});
+    });
 }
 
 void dictate(RecordedAudio audio, std::string mode, std::vector<VocabEntry> vocab, DictationCompletion completion)
 {
-    if (!acceptsRecording(audio.data.size())) {
+    if (!RecordingPolicy::accepts(audio.data.size())) {
         completion(VoiceError { tooLargeMessage, std::nullopt });
         return;
     }
@@ -200,7 +179,7 @@ void dictate(RecordedAudio audio, std::string mode, std::vector<VocabEntry> voca
         request.method = "POST";
         request.url = apiBase() + "/api/dictate";
         request.headers = { { "content-type", jsonContentType }, { "X-Device-Token", *token } };
-        request.timeout = requestTimeout(pending->audio.duration);
+        request.timeout = RecordingPolicy::requestTimeout(pending->audio.duration);
         request.maxResponseBytes = answerLimit;
         request.body = std::make_shared<const std::vector<std::uint8_t>>(
             dictationBody(pending->audio, pending->mode, pending->vocab));

@@ -32,9 +32,6 @@ void prepareConnection();
 // 502 to 504.
 void dictate(RecordedAudio audio, std::string mode, std::vector<VocabEntry> vocab, DictationCompletion completion);
 
-// A token goes into a request header: only non-empty visible ASCII is accepted.
-bool isUsableDeviceToken(const std::string& token);
-
 } // namespace VoiceAPI
 
 } // namespace veskaro

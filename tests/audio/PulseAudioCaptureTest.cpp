@@ -127,6 +127,7 @@ protected:
         address_.emplace("PULSE_SERVER", server_->address());
         return std::nullopt;
     }
+    void stopServer() { server_.reset(); }
 
 private:
     std::optional<PulseServer> server_;
@@ -149,6 +150,17 @@ TEST_F(PulseAudioCaptureTest, AServerWithOnlyAnOutputMonitorIsNotAuthorised)
     platform::linux_impl::PulseAudioCapture capture;
     EXPECT_EQ(capture.authorizationStatus(), MicrophoneAuthorization::denied);
     EXPECT_FALSE(accessGranted(capture));
+}
+
+TEST_F(PulseAudioCaptureTest, AStreamThatCannotBeOpenedIsNoStart)
+{
+    if (auto reason = serve({ "module-sine-source rate=48000 frequency=440" }))
+        GTEST_SKIP() << *reason;
+    platform::linux_impl::PulseAudioCapture capture;
+    ASSERT_EQ(capture.authorizationStatus(), MicrophoneAuthorization::authorized);
+    // The source was there a moment ago, but the server is gone when recording begins.
+    stopServer();
+    EXPECT_EQ(capture.start({ 16000, 1 }, [](const float*, std::size_t, platform::AudioFormat) {}), nullptr);
 }
 
 TEST_F(PulseAudioCaptureTest, RecordsFromARealServerThroughTheRecorder)

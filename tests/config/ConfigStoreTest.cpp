@@ -1,4 +1,5 @@
 #include "config/ConfigStore.h"
+#include "keys/KeyBindings.h"
 #include "support/FakeCredentialStore.h"
 #include "support/FakeUserDefaults.h"
 #include "support/VirtualDispatcher.h"
@@ -98,6 +99,34 @@ TEST_F(ConfigStoreTest, WritesStoreTheirKindsAndAreSeenByTheNextRead)
 
     ConfigStore::setKeyBindingsData(std::nullopt);
     EXPECT_FALSE(defaults.contains("key_bindings"));
+}
+
+TEST_F(ConfigStoreTest, KeyBindingsReadAsTheDefaultsUnlessStoredAsUsableData)
+{
+    KeyBindings changed = KeyBindings::defaults();
+    changed.pasteLastEnabled = !changed.pasteLastEnabled;
+    ConfigStore::setKeyBindings(changed);
+    ASSERT_TRUE(std::holds_alternative<Bytes>(*defaults.object("key_bindings")));
+    EXPECT_EQ(ConfigStore::keyBindings(), changed);
+
+    const std::string encoded = changed.encoded();
+    KeyBindings unusable = changed;
+    unusable.activate.clear();
+    const std::vector<std::pair<const char*, DefaultsValue>> stored = {
+        { "the JSON as text", encoded },
+        { "data that does not decode", Bytes { 0xff, 0x00, 0x7b } },
+        { "unusable bindings",
+            [&] {
+                const std::string json = unusable.encoded();
+                return Bytes(json.begin(), json.end());
+            }() },
+    };
+    for (const auto& [what, value] : stored) {
+        defaults.setObject("key_bindings", value);
+        EXPECT_EQ(ConfigStore::keyBindings(), KeyBindings::defaults()) << what;
+    }
+    defaults.removeObject("key_bindings");
+    EXPECT_EQ(ConfigStore::keyBindings(), KeyBindings::defaults());
 }
 
 TEST_F(ConfigStoreTest, ALegacyTokenInTheDefaultsMovesToTheCredentialStore)

@@ -15,7 +15,8 @@
 
 namespace veskaro::desktoptest {
 
-ChildProcess::ChildProcess(const std::vector<std::string>& argv)
+ChildProcess::ChildProcess(
+    const std::vector<std::string>& argv, const std::vector<std::pair<std::string, std::string>>& environment)
 {
     int out[2];
     int in[2];
@@ -30,6 +31,8 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv)
     if (pid_ == 0) {
         ::dup2(out[1], STDOUT_FILENO);
         ::dup2(in[0], STDIN_FILENO);
+        for (const auto& [name, value] : environment)
+            ::setenv(name.c_str(), value.c_str(), 1);
         std::vector<char*> args;
         for (const auto& arg : argv)
             args.push_back(const_cast<char*>(arg.c_str()));
@@ -123,11 +126,12 @@ void ChildProcess::send(const std::string& line)
     [[maybe_unused]] auto written = ::write(in_, text.data(), text.size());
 }
 
-std::optional<std::string> waitForFieldText(ChildProcess& window, const std::string& field, const std::string& expected)
+std::optional<std::string> waitForFieldText(
+    ChildProcess& window, const std::string& field, const std::string& expected, std::chrono::milliseconds timeout)
 {
     using namespace std::chrono_literals;
     std::optional<std::string> last;
-    auto deadline = std::chrono::steady_clock::now() + 5s;
+    auto deadline = std::chrono::steady_clock::now() + timeout;
     while (std::chrono::steady_clock::now() < deadline) {
         auto line = window.waitFor("text\t" + field + "\t", 500ms);
         if (!line)

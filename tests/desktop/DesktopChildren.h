@@ -16,7 +16,8 @@ namespace veskaro::desktoptest {
 // is drained all the time, so that a chatty child never blocks on a full pipe while nobody reads.
 class ChildProcess {
 public:
-    explicit ChildProcess(const std::vector<std::string>& argv);
+    explicit ChildProcess(
+        const std::vector<std::string>& argv, const std::vector<std::pair<std::string, std::string>>& environment = {});
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
@@ -50,9 +51,9 @@ std::string unhex(const std::string& text);
 // Size and FNV-1a hash of bytes: equal fingerprints mean equal bytes, for all practical purposes.
 std::string fingerprint(const std::string& bytes);
 
-// The text a field window last reported for `field`, waiting up to 5 s for it to become `expected`.
-std::optional<std::string> waitForFieldText(
-    ChildProcess& window, const std::string& field, const std::string& expected);
+// The text a field window last reported for `field`, waiting up to `timeout` for it to become `expected`.
+std::optional<std::string> waitForFieldText(ChildProcess& window, const std::string& field, const std::string& expected,
+    std::chrono::milliseconds timeout = std::chrono::seconds(5));
 
 // The qt child modes of a test binary (see QtFields.cpp): answers an exit status, or nothing when
 // argv names no child mode.

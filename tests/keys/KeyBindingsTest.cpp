@@ -84,6 +84,9 @@ TEST(KeyBindings, UnreadableOrUnusableDataLoadsTheDefaults)
         valid(R"([{"modifiers":["leftCommand"],"keyCode":2}])"),
         valid(R"([{"modifiers":["leftShift","rightOption"],"keyCode":2}])"),
         valid(R"([{"modifiers":["fn"]}])", R"([{"modifiers":["rightControl"],"keyCode":0}])"),
+        // Modifier-only combinations are pressed by their sided keys: an unsided one never matches.
+        valid(R"([{"modifiers":["command"]}])"),
+        valid(R"([{"modifiers":["fn","option"]}])"),
     };
     for (const auto& data : cases)
         EXPECT_EQ(KeyBindings::load(data), KeyBindings::defaults()) << data.value_or("(none)");

@@ -20,9 +20,9 @@ RawKeyEvent press(int keycode, std::uint32_t keysym, bool repeat = false)
 {
     return { true, XKeycode { static_cast<std::uint8_t>(keycode) }, keysym, repeat };
 }
-RawKeyEvent release(int keycode, std::uint32_t keysym)
+RawKeyEvent release(int keycode, std::uint32_t keysym, bool repeat = false)
 {
-    return { false, XKeycode { static_cast<std::uint8_t>(keycode) }, keysym, false };
+    return { false, XKeycode { static_cast<std::uint8_t>(keycode) }, keysym, repeat };
 }
 KeyEvent event(Type type, std::uint16_t code, ModifierFlags flags, bool repeat = false)
 {
@@ -62,10 +62,13 @@ TEST(KeyEventTranslator, ModifiersKeepTheirSides)
             { press(62, XKB_KEY_Shift_R), 0x40000, event(Type::flagsChanged, 60, 0xE2045) },
             { press(135, XKB_KEY_Menu), 0, event(Type::flagsChanged, 63, 0x8E2045) },
             { release(135, XKB_KEY_Menu), 0, event(Type::flagsChanged, 63, 0xE2045) },
+            // Caps Lock is a flag change on its press only, never a key-down.
+            { press(66, XKB_KEY_Caps_Lock), 0x60000, event(Type::flagsChanged, 57, 0xE2045) },
+            { release(66, XKB_KEY_Caps_Lock), 0x60000, std::nullopt },
         });
 }
 
-TEST(KeyEventTranslator, LostAndChangedReleases)
+TEST(KeyEventTranslator, LostReleasesAndOtherLevels)
 {
     KeyEventTranslator translator({ XKB_KEY_Menu });
     expectSequence(translator,
@@ -75,6 +78,13 @@ TEST(KeyEventTranslator, LostAndChangedReleases)
             { press(64, XKB_KEY_Alt_L), 0, event(Type::flagsChanged, 58, 0x80020) },
             // Released at another level, it still ends the key that went down.
             { release(64, XKB_KEY_Meta_L), 0, event(Type::flagsChanged, 58, 0) },
+            // With ⇧ down, Alt goes down as Meta on the usual PC keymap.
+            { press(50, XKB_KEY_Shift_L), 0, event(Type::flagsChanged, 56, 0x20002) },
+            { press(108, XKB_KEY_Meta_R), 0x20000, event(Type::flagsChanged, 61, 0xA0042) },
+            { press(64, XKB_KEY_Meta_L), 0xA0000, event(Type::flagsChanged, 58, 0xA0062) },
+            { release(108, XKB_KEY_Alt_R), 0xA0000, event(Type::flagsChanged, 61, 0xA0022) },
+            { release(64, XKB_KEY_Alt_L), 0xA0000, event(Type::flagsChanged, 58, 0x20002) },
+            { release(50, XKB_KEY_Shift_L), 0x20000, event(Type::flagsChanged, 56, 0) },
             // Shift held before this application saw it: known only without its side.
             { press(38, 'A'), 0x20000, event(Type::keyDown, 0, 0x20000) },
             { press(255, 'x'), 0, std::nullopt }, // no Mac counterpart
@@ -82,6 +92,20 @@ TEST(KeyEventTranslator, LostAndChangedReleases)
     translator.translate(press(50, XKB_KEY_Shift_L));
     translator.reset();
     EXPECT_EQ(translator.heldFlags(), 0u);
+}
+
+TEST(KeyEventTranslator, AStandInThatRepeatsStaysHeld)
+{
+    KeyEventTranslator translator({ XKB_KEY_Menu });
+    expectSequence(translator,
+        {
+            { press(135, XKB_KEY_Menu), 0, event(Type::flagsChanged, 63, 0x800000) },
+            // Menu repeats; X delivers each repeat as a release and a press.
+            { release(135, XKB_KEY_Menu, true), 0, std::nullopt },
+            { press(135, XKB_KEY_Menu, true), 0, std::nullopt },
+            { press(38, 'a'), 0, event(Type::keyDown, 0, 0x800000) },
+            { release(135, XKB_KEY_Menu), 0, event(Type::flagsChanged, 63, 0) },
+        });
 }
 
 TEST(KeyEventTranslator, FnStandInsIncludeTheNamedKeysym)

@@ -129,7 +129,7 @@ TEST_F(QtKeyEventMonitorsTest, ModifierKeysBecomeSidedFlagChangesAndMenuIsFn)
     EXPECT_EQ(field->text(), "");
 }
 
-TEST_F(QtKeyEventMonitorsTest, AHandlerMayRemoveItselfAndGlobalMonitorsAreUnavailable)
+TEST_F(QtKeyEventMonitorsTest, AHandlerMayRemoveItselfAndGlobalMonitorsInstallWithoutRawEvents)
 {
     MonitorToken self = *monitors.addLocalMonitor(keyDownMask, [&](const KeyEvent&) {
         monitors.removeMonitor(self);
@@ -138,7 +138,9 @@ TEST_F(QtKeyEventMonitorsTest, AHandlerMayRemoveItselfAndGlobalMonitorsAreUnavai
     send(QEvent::KeyPress, Qt::Key_A, 38, 'a', "a");
     send(QEvent::KeyPress, Qt::Key_A, 38, 'a', "a");
     EXPECT_EQ(field->text(), "a");
-    EXPECT_EQ(monitors.addGlobalMonitor(keyDownMask, [](const KeyEvent&) {}), std::nullopt);
+    auto global = monitors.addGlobalMonitor(keyDownMask, [](const KeyEvent&) {});
+    ASSERT_TRUE(global);
+    tokens.push_back(*global);
 }
 
 } // namespace

@@ -31,7 +31,8 @@ TEST(XkbLayout, CharactersOfTheCurrentOrFirstAsciiLayout)
     } cases[] = {
         { "us", 0, 38, "a" }, { "us", 0, 19, "0" }, { "us", 0, 65, " " }, // untrimmed; the key names trim
         { "us", 0, 36, "\r" }, { "us", 0, 50, std::nullopt }, // shift types nothing
-        { "de", 0, 29, "z" }, { "fr", 0, 38, "q" },
+        { "de", 0, 29, "z" }, { "fr", 0, 38, "q" }, { "de", 0, 21, "´" }, { "de", 0, 49, "^" },
+        { "fr", 0, 34, "^" }, // dead keys by their accent
         { "ru,us", 0, 38, "a" }, // Cyrillic cannot type ASCII: the US layout beside it names the key
         { "us,ru", 1, 38, "a" }, { "ru", 0, 38, "ф" }, // no ASCII layout at all: its own character
         { "us,de", 1, 29, "z" }, { "us,de", 7, 29, "y" }, // an index out of range means the first layout

@@ -1,6 +1,5 @@
 #include "service/DictateResponse.h"
 #include "service/DictationRequest.h"
-#include "service/VoiceAPI.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -77,15 +76,6 @@ TEST(DictationOutcome, AnswersWithoutStatusOrBodyOrWithAnEmptyMessage)
     lost.error = platform::makeHttpError(platform::HttpErrorKind::networkConnectionLost);
     EXPECT_EQ(dictationOutcome(lost),
         DictationResult(VoiceError { "通信に失敗しました：ネットワーク接続が切れました。", "通信エラー -1005" }));
-}
-
-TEST(VoiceAPI, AcceptsOnlyVisibleAsciiTokens)
-{
-    for (std::string good : std::vector<std::string> { "a", "tok-123_ABC.xyz~", "!~" })
-        EXPECT_TRUE(VoiceAPI::isUsableDeviceToken(good)) << good;
-    for (std::string bad : std::vector<std::string> {
-             "", "with space", "line\r\nX-Other: 1", "tab\t", "トークン", std::string("nul\0", 4) })
-        EXPECT_FALSE(VoiceAPI::isUsableDeviceToken(bad)) << bad;
 }
 
 } // namespace

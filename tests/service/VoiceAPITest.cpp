@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 using namespace veskaro;
 using test::ScriptedAnswer;
 
@@ -35,12 +37,35 @@ test::VirtualDispatcher& sharedLoop()
     return loop;
 }
 
+// Counts the token reads made on the main thread, where a real credential store could block it.
+class MainThreadReads final : public platform::CredentialStore {
+public:
+    explicit MainThreadReads(platform::CredentialStore& inner)
+        : inner_(inner)
+    {
+    }
+    std::optional<std::string> deviceToken() override
+    {
+        if (platform::isMainThread())
+            ++count;
+        return inner_.deviceToken();
+    }
+    platform::CredentialWrite setDeviceToken(const std::string& token) override { return inner_.setDeviceToken(token); }
+    bool removeDeviceToken() override { return inner_.removeDeviceToken(); }
+
+    std::atomic<int> count { 0 };
+
+private:
+    platform::CredentialStore& inner_;
+};
+
 // The stores, like the registration queue, outlive every test.
 struct SharedStores {
     test::FakeUserDefaults defaults;
     test::FakeCredentialStore credentials;
+    MainThreadReads mainThreadReads { credentials };
     test::ScopedInstall<platform::UserDefaults> installDefaults { defaults };
-    test::ScopedInstall<platform::CredentialStore> installCredentials { credentials };
+    test::ScopedInstall<platform::CredentialStore> installCredentials { mainThreadReads };
 };
 
 SharedStores& stores()
@@ -75,12 +100,15 @@ protected:
     {
         std::optional<DictationResult> result;
         int calls = 0;
+        bool onHttpQueue = false;
         VoiceAPI::dictate(std::move(audio), std::move(mode), std::move(vocab), [&](DictationResult answer) {
             ++calls;
+            onHttpQueue = curl.callbackQueue().isCurrent();
             result = std::move(answer);
         });
         EXPECT_TRUE(loop.waitUntil([&] { return result.has_value(); }, 30));
         EXPECT_EQ(calls, 1);
+        EXPECT_TRUE(onHttpQueue) << "every answer of the service, a retried one too, arrives on the HTTP queue";
         return result.value_or(VoiceError { "no completion", std::nullopt });
     }
 
@@ -124,12 +152,16 @@ TEST_F(VoiceAPITest, AFailedRegistrationFailsEveryWaitingDictationAndTheNextCall
 {
     service.script("/api/register-device", ScriptedAnswer::json(200, R"({"device_token":42})"));
     std::vector<DictationResult> results;
+    bool onHttpQueue = false;
     for (int i = 0; i < 2; ++i)
-        VoiceAPI::dictate(
-            recording(), "plain", {}, [&](DictationResult result) { results.push_back(std::move(result)); });
+        VoiceAPI::dictate(recording(), "plain", {}, [&](DictationResult result) {
+            onHttpQueue = onHttpQueue || curl.callbackQueue().isCurrent();
+            results.push_back(std::move(result));
+        });
     ASSERT_TRUE(loop.waitUntil([&] { return results.size() == 2; }, 30));
     for (auto& result : results)
         EXPECT_EQ(result, DictationResult(VoiceError { registrationFailed, std::nullopt }));
+    EXPECT_FALSE(onHttpQueue) << "a failed registration is reported from the registration queue";
     EXPECT_EQ(service.received("/api/register-device").size(), 1u);
     EXPECT_TRUE(service.received("/api/dictate").empty());
     EXPECT_FALSE(ConfigStore::deviceToken());
@@ -266,15 +298,34 @@ TEST_F(VoiceAPITest, EveryAnswerEndsInOneCompletionWithItsMessage)
 
 TEST_F(VoiceAPITest, AnUnreachableServiceIsTriedTwiceThenReported)
 {
-    setApiBase("http://127.0.0.1:" + std::to_string(test::unusedLoopbackPort()));
     ConfigStore::setDeviceToken("stored-token");
-
-    EXPECT_EQ(dictateAndWait(recording()),
-        DictationResult(VoiceError { "通信に失敗しました：サーバに接続できませんでした。", "通信エラー -1004" }));
-    auto sent = probe.sent("/api/dictate");
-    ASSERT_EQ(sent.size(), 2u);
-    EXPECT_GE(sent[1].uptime - sent[0].uptime, 1.5);
-    EXPECT_EQ(sent[0].request.body, sent[1].request.body) << "the retry sends the very same body";
+    struct Case {
+        std::string base;
+        VoiceError expected;
+    };
+    std::vector<Case> cases {
+        { "http://127.0.0.1:" + std::to_string(test::unusedLoopbackPort()),
+            { "通信に失敗しました：サーバに接続できませんでした。", "通信エラー -1004" } },
+        // A TLS handshake with the plain-HTTP service fails.
+        { "https" + service.baseUrl().substr(4),
+            { "通信に失敗しました：SSLエラーが起きたため、サーバへのセキュリティ保護された接続を確立できません。",
+                "通信エラー -1200" } },
+    };
+    std::size_t sentBefore = 0;
+    for (auto& c : cases) {
+        setApiBase(c.base);
+        EXPECT_EQ(dictateAndWait(recording()), DictationResult(c.expected)) << c.base;
+        auto sent = probe.sent("/api/dictate");
+        ASSERT_EQ(sent.size() - sentBefore, 2u) << c.base;
+        auto& first = sent[sentBefore];
+        auto& retry = sent[sentBefore + 1];
+        EXPECT_GE(retry.uptime - first.uptime, 1.5) << c.base;
+        EXPECT_EQ(first.request.body, retry.request.body) << "the retry sends the very same body";
+        EXPECT_EQ(first.request.headers, retry.request.headers);
+        EXPECT_EQ(first.request.timeout, retry.request.timeout);
+        sentBefore = sent.size();
+    }
+    EXPECT_TRUE(service.received("/api/dictate").empty());
 }
 
 TEST_F(VoiceAPITest, ARecordingOverTheLimitFailsAtOnceAndSendsNothing)
@@ -302,13 +353,17 @@ TEST_F(VoiceAPITest, ARecordingOverTheLimitFailsAtOnceAndSendsNothing)
 
 TEST_F(VoiceAPITest, TheWarmUpOpensTheConnectionTheDictationThenUses)
 {
+    stored.mainThreadReads.count = 0;
     VoiceAPI::prepareConnection();
+    EXPECT_EQ(stored.mainThreadReads.count, 0) << "the token is looked at on the registration queue";
     ASSERT_TRUE(loop.waitUntil([&] { return ConfigStore::deviceToken().has_value(); }, 30));
     EXPECT_TRUE(service.received("/health").empty()) << "without a token the warm-up registers instead";
 
     service.expectToken(service.issuedToken);
     std::size_t before = probe.completed();
+    stored.mainThreadReads.count = 0;
     VoiceAPI::prepareConnection();
+    EXPECT_EQ(stored.mainThreadReads.count, 0);
     ASSERT_TRUE(loop.waitUntil([&] { return probe.completed() == before + 1; }, 30));
     EXPECT_EQ(dictateAndWait(recording()), DictationResult(service.defaultText));
 

@@ -27,6 +27,9 @@ constexpr struct {
     { XKB_KEY_Control_R, 62, 0x2000 | controlFlag },
     { XKB_KEY_Alt_L, 58, 0x20 | optionFlag },
     { XKB_KEY_Alt_R, 61, 0x40 | optionFlag },
+    // The usual PC keymap puts Meta on Alt's shifted level: ⇧ then Alt goes down as Meta.
+    { XKB_KEY_Meta_L, 58, 0x20 | optionFlag },
+    { XKB_KEY_Meta_R, 61, 0x40 | optionFlag },
     { XKB_KEY_ISO_Level3_Shift, 61, 0x40 | optionFlag }, // AltGr
     { XKB_KEY_Shift_L, 56, 0x2 | shiftFlag },
     { XKB_KEY_Shift_R, 60, 0x4 | shiftFlag },
@@ -80,8 +83,9 @@ std::optional<KeyEvent> KeyEventTranslator::translate(const RawKeyEvent& event, 
     if (auto held = held_.find(event.keycode); !event.press && held != held_.end())
         modifier = held->second;
     if (modifier) {
-        // A repeated modifier press is no change; a second real press (its release was lost) is.
-        if (event.press && event.repeat)
+        // A repeat is no change, and X reports one as a release and a press: the key is still held.
+        // A second real press (its release was lost) is a change.
+        if (event.repeat)
             return std::nullopt;
         if (event.press)
             held_[event.keycode] = *modifier;
@@ -92,6 +96,13 @@ std::optional<KeyEvent> KeyEventTranslator::translate(const RawKeyEvent& event, 
     auto mac = macKeyCode(event.keycode);
     if (!mac)
         return std::nullopt;
+    // Caps Lock toggles a lock rather than being held: as on the Mac, each press is a flag change
+    // and no key-down, so it neither ends a hold as another key nor is captured as a key.
+    if (event.keysym == XKB_KEY_Caps_Lock) {
+        if (!event.press || event.repeat)
+            return std::nullopt;
+        return KeyEvent { KeyEvent::Type::flagsChanged, *mac, heldFlags(), false };
+    }
     const ModifierFlags independent = controlFlag | optionFlag | shiftFlag | commandFlag;
     return KeyEvent { event.press ? KeyEvent::Type::keyDown : KeyEvent::Type::keyUp, *mac,
         heldFlags() | (reported & independent), event.press && event.repeat };

@@ -4,7 +4,9 @@
 #include <pulse/simple.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <memory>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -19,6 +21,8 @@ constexpr auto probeTimeout = std::chrono::seconds(2);
 constexpr auto probeInterval = std::chrono::seconds(1);
 constexpr auto firstAnswerWait = std::chrono::milliseconds(500);
 constexpr double blockSeconds = 0.02;
+// How long start() waits to learn whether the server opened the stream.
+constexpr auto openTimeout = std::chrono::seconds(2);
 
 struct MainloopFree {
     void operator()(pa_mainloop* loop) const { pa_mainloop_free(loop); }
@@ -76,6 +80,8 @@ bool captureSourceExists()
 // What the capture thread and the stream share; the thread keeps it after the stream has gone.
 struct StreamState {
     std::mutex mutex;
+    std::condition_variable answered;
+    std::optional<bool> opened; // under mutex
     bool stopped = false; // under mutex; the sink runs under it too
     SampleSink sink;
     AudioFormat format;
@@ -95,6 +101,11 @@ void capture(const std::shared_ptr<StreamState>& state)
     int error = 0;
     pa_simple* connection = pa_simple_new(
         nullptr, clientName, PA_STREAM_RECORD, nullptr, "Dictation", &spec, nullptr, &attributes, &error);
+    {
+        std::lock_guard lock(state->mutex);
+        state->opened = connection != nullptr;
+        state->answered.notify_all();
+    }
     while (connection) {
         if (pa_simple_read(connection, block.data(), bytes, &error) < 0)
             break;
@@ -191,6 +202,15 @@ std::unique_ptr<AudioCaptureStream> PulseAudioCapture::start(AudioFormat preferr
     } catch (const std::system_error&) {
         return nullptr;
     }
+    // A source that exists may still refuse the stream; that is no start. A server too slow to answer
+    // counts the same, and the thread leaves on its own once it hears back.
+    std::unique_lock lock(state->mutex);
+    if (!state->answered.wait_for(lock, openTimeout, [&] { return state->opened.has_value(); }) || !*state->opened) {
+        state->stopped = true;
+        state->sink = nullptr;
+        return nullptr;
+    }
+    lock.unlock();
     return std::make_unique<PulseAudioStream>(std::move(state));
 }
 

@@ -1,5 +1,6 @@
 #include "platform/linux/QtKeyEventMonitors.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QWidget>
@@ -25,10 +26,32 @@ ModifierFlags reportedFlags(Qt::KeyboardModifiers modifiers)
     return flags;
 }
 
+// Calls `call` with the handler of each monitor that wants the event, from a copy, while it is still
+// installed: handlers may remove monitors as they run. Stops when `call` answers true.
+template <typename Monitors, typename Call> bool forEachWanting(Monitors& monitors, const KeyEvent& event, Call call)
+{
+    std::vector<MonitorToken> tokens;
+    for (const auto& entry : monitors)
+        tokens.push_back(entry.first);
+    for (MonitorToken token : tokens) {
+        auto found = monitors.find(token);
+        if (found == monitors.end() || !wants(found->second.mask, event.type))
+            continue;
+        auto handler = found->second.handler;
+        if (call(handler))
+            return true;
+    }
+    return false;
+}
+
+// Our own windows have the keyboard: the focused one, or a popup menu that grabbed it.
+bool ownWindowHasKeyboard() { return QGuiApplication::focusWindow() || QApplication::activePopupWidget(); }
+
 } // namespace
 
 QtKeyEventMonitors::QtKeyEventMonitors(KeyEventTranslator translator)
-    : translator_(std::move(translator))
+    : translator_(translator)
+    , rawTranslator_(std::move(translator))
 {
     if (QCoreApplication::instance())
         QCoreApplication::instance()->installEventFilter(this);
@@ -40,9 +63,15 @@ QtKeyEventMonitors::~QtKeyEventMonitors()
         QCoreApplication::instance()->removeEventFilter(this);
 }
 
-std::optional<MonitorToken> QtKeyEventMonitors::addGlobalMonitor(KeyEventMask, std::function<void(const KeyEvent&)>)
+// Installed also where no raw events can come (no XInput 2): then it hears nothing.
+std::optional<MonitorToken> QtKeyEventMonitors::addGlobalMonitor(
+    KeyEventMask mask, std::function<void(const KeyEvent&)> handler)
 {
-    return std::nullopt;
+    if (!raw_)
+        raw_ = std::make_unique<XInputRawKeySource>(
+            rawTranslator_, [this](const KeyEvent& event) { dispatchGlobal(event); });
+    global_[next_] = { mask, std::move(handler) };
+    return next_++;
 }
 
 std::optional<MonitorToken> QtKeyEventMonitors::addLocalMonitor(
@@ -52,7 +81,11 @@ std::optional<MonitorToken> QtKeyEventMonitors::addLocalMonitor(
     return next_++;
 }
 
-void QtKeyEventMonitors::removeMonitor(MonitorToken token) { local_.erase(token); }
+void QtKeyEventMonitors::removeMonitor(MonitorToken token)
+{
+    local_.erase(token);
+    global_.erase(token);
+}
 
 // Qt hands one key event from the window to its focus widget and then up the parents, calling the
 // application's filters at each step; only the first sighting counts.
@@ -124,21 +157,19 @@ bool QtKeyEventMonitors::deliver(const QKeyEvent& key)
     return event && dispatch(*event);
 }
 
-// Handlers may remove monitors while they run: each is called from a copy, while still installed.
 bool QtKeyEventMonitors::dispatch(const KeyEvent& event)
 {
-    std::vector<MonitorToken> tokens;
-    for (const auto& entry : local_)
-        tokens.push_back(entry.first);
-    for (MonitorToken token : tokens) {
-        auto found = local_.find(token);
-        if (found == local_.end() || !wants(found->second.mask, event.type))
-            continue;
-        auto handler = found->second.handler;
-        if (handler(event))
-            return true;
-    }
-    return false;
+    return forEachWanting(local_, event, [&](const auto& handler) { return handler(event); });
+}
+
+void QtKeyEventMonitors::dispatchGlobal(const KeyEvent& event)
+{
+    if (ownWindowHasKeyboard())
+        return;
+    forEachWanting(global_, event, [&](const auto& handler) {
+        handler(event);
+        return false;
+    });
 }
 
 } // namespace veskaro::platform::linux_impl

@@ -2,12 +2,14 @@
 
 #include "platform/KeyEventMonitors.h"
 #include "platform/linux/KeyEventTranslator.h"
+#include "platform/linux/XInputRawKeySource.h"
 
 #include <QEvent>
 #include <QObject>
 #include <QPointer>
 
 #include <map>
+#include <memory>
 
 class QKeyEvent;
 
@@ -16,8 +18,11 @@ namespace veskaro::platform::linux_impl {
 // Local monitors as an application-wide Qt event filter: key presses, releases and modifier keys sent
 // to this application's windows become KeyEvents before any widget sees them, and a handler that
 // answers true swallows the event (with its ShortcutOverride, so no shortcut fires either).
-// Global monitors need a source outside the toolkit (XInput2 raw events); until one is attached they
-// cannot be installed, and the key-down counter stays 0.
+// Global monitors and the key-down counter come from XInput2 raw events of the whole session, read from
+// the first global monitor on. Those show the keys typed into our own windows too, which the local
+// monitors already report: global handlers get only the keys typed while none of our windows has the
+// keyboard, as a platform global monitor never reports events sent to its own application. The counter
+// counts every key.
 class QtKeyEventMonitors final : public QObject, public KeyEventMonitors {
 public:
     explicit QtKeyEventMonitors(KeyEventTranslator translator = KeyEventTranslator());
@@ -28,7 +33,7 @@ public:
     std::optional<MonitorToken> addLocalMonitor(
         KeyEventMask mask, std::function<bool(const KeyEvent&)> handler) override;
     void removeMonitor(MonitorToken token) override;
-    std::uint32_t keyDownCount() const override { return 0; }
+    std::uint32_t keyDownCount() const override { return raw_ ? raw_->keyDownCount() : 0; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -37,6 +42,10 @@ private:
     struct Local {
         KeyEventMask mask;
         std::function<bool(const KeyEvent&)> handler;
+    };
+    struct Global {
+        KeyEventMask mask;
+        std::function<void(const KeyEvent&)> handler;
     };
     // Identifies a press across its ShortcutOverride and the KeyPress that follows it.
     struct Press {
@@ -50,9 +59,13 @@ private:
     bool isSameDelivery(const QEvent* event, QObject* watched) const;
     bool deliver(const QKeyEvent& event);
     bool dispatch(const KeyEvent& event);
+    void dispatchGlobal(const KeyEvent& event);
 
     KeyEventTranslator translator_;
+    KeyEventTranslator rawTranslator_; // the raw events' own, to follow every modifier of the session
     std::map<MonitorToken, Local> local_;
+    std::map<MonitorToken, Global> global_;
+    std::unique_ptr<XInputRawKeySource> raw_;
     MonitorToken next_ = 1;
     // The event being passed from a window to its widget and on to the parents, seen once.
     const QEvent* lastEvent_ = nullptr;

@@ -29,6 +29,41 @@ std::optional<xkb_keysym_t> levelOneSym(xkb_keymap* keymap, unsigned layout, xkb
     return syms[0];
 }
 
+// A dead key types nothing by itself; like the Mac's display translation, name it by its accent.
+std::optional<std::uint32_t> spacingAccent(xkb_keysym_t sym)
+{
+    switch (sym) {
+    case XKB_KEY_dead_grave:
+        return 0x60;
+    case XKB_KEY_dead_acute:
+        return 0xB4;
+    case XKB_KEY_dead_circumflex:
+        return 0x5E;
+    case XKB_KEY_dead_tilde:
+        return 0x7E;
+    case XKB_KEY_dead_macron:
+        return 0xAF;
+    case XKB_KEY_dead_breve:
+        return 0x2D8;
+    case XKB_KEY_dead_abovedot:
+        return 0x2D9;
+    case XKB_KEY_dead_diaeresis:
+        return 0xA8;
+    case XKB_KEY_dead_abovering:
+        return 0x2DA;
+    case XKB_KEY_dead_doubleacute:
+        return 0x2DD;
+    case XKB_KEY_dead_caron:
+        return 0x2C7;
+    case XKB_KEY_dead_cedilla:
+        return 0xB8;
+    case XKB_KEY_dead_ogonek:
+        return 0x2DB;
+    default:
+        return std::nullopt;
+    }
+}
+
 // Letters at the places of A, Q, Z and M.
 bool typesAsciiLetters(xkb_keymap* keymap, unsigned layout)
 {
@@ -60,10 +95,29 @@ std::optional<std::string> layoutCharacter(xkb_keymap* keymap, unsigned layout, 
     auto sym = levelOneSym(keymap, chosen, key.value);
     if (!sym)
         return std::nullopt;
+    if (auto accent = spacingAccent(*sym))
+        *sym = xkb_utf32_to_keysym(*accent);
     char utf8[16] = {};
     if (xkb_keysym_to_utf8(*sym, utf8, sizeof utf8) <= 1)
         return std::nullopt;
     return std::string(utf8);
+}
+
+bool selectKeymapNotices(xcb_connection_t* connection, std::int32_t device)
+{
+    const std::uint16_t events = XCB_XKB_EVENT_TYPE_NEW_KEYBOARD_NOTIFY | XCB_XKB_EVENT_TYPE_MAP_NOTIFY;
+    const std::uint16_t mapParts = XCB_XKB_MAP_PART_KEY_TYPES | XCB_XKB_MAP_PART_KEY_SYMS
+        | XCB_XKB_MAP_PART_MODIFIER_MAP | XCB_XKB_MAP_PART_EXPLICIT_COMPONENTS | XCB_XKB_MAP_PART_KEY_ACTIONS
+        | XCB_XKB_MAP_PART_VIRTUAL_MODS | XCB_XKB_MAP_PART_VIRTUAL_MOD_MAP;
+    xcb_xkb_select_events_details_t details {};
+    details.affectNewKeyboard = XCB_XKB_NKN_DETAIL_KEYCODES;
+    details.newKeyboardDetails = XCB_XKB_NKN_DETAIL_KEYCODES;
+    auto cookie = xcb_xkb_select_events_aux_checked(
+        connection, static_cast<xcb_xkb_device_spec_t>(device), events, 0, 0, mapParts, mapParts, &details);
+    xcb_generic_error_t* error = xcb_request_check(connection, cookie);
+    const bool selected = error == nullptr;
+    std::free(error);
+    return selected;
 }
 
 void XkbKeyboardLayout::Deleters::operator()(xcb_connection_t* connection) const { xcb_disconnect(connection); }
@@ -89,18 +143,7 @@ bool XkbKeyboardLayout::connect()
         failed_ = true;
         return false;
     }
-    const std::uint16_t events = XCB_XKB_EVENT_TYPE_NEW_KEYBOARD_NOTIFY | XCB_XKB_EVENT_TYPE_MAP_NOTIFY;
-    const std::uint16_t mapParts = XCB_XKB_MAP_PART_KEY_TYPES | XCB_XKB_MAP_PART_KEY_SYMS
-        | XCB_XKB_MAP_PART_MODIFIER_MAP | XCB_XKB_MAP_PART_EXPLICIT_COMPONENTS | XCB_XKB_MAP_PART_KEY_ACTIONS
-        | XCB_XKB_MAP_PART_VIRTUAL_MODS | XCB_XKB_MAP_PART_VIRTUAL_MOD_MAP;
-    xcb_xkb_select_events_details_t details {};
-    details.affectNewKeyboard = XCB_XKB_NKN_DETAIL_KEYCODES;
-    details.newKeyboardDetails = XCB_XKB_NKN_DETAIL_KEYCODES;
-    auto cookie = xcb_xkb_select_events_aux_checked(
-        connection_.get(), static_cast<xcb_xkb_device_spec_t>(device_), events, 0, 0, mapParts, mapParts, &details);
-    xcb_generic_error_t* error = xcb_request_check(connection_.get(), cookie);
-    notified_ = error == nullptr;
-    std::free(error);
+    notified_ = selectKeymapNotices(connection_.get(), device_);
     return true;
 }
 

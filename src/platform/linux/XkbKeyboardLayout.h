@@ -3,6 +3,7 @@
 #include "platform/KeyboardLayout.h"
 #include "platform/linux/KeyCodeTable.h"
 
+#include <cstdint>
 #include <memory>
 
 struct xcb_connection_t;
@@ -14,6 +15,10 @@ namespace veskaro::platform::linux_impl {
 // The character a key types at the first shift level of `layout`, or of the first layout that can
 // type ASCII letters when that one cannot (a Russian layout names keys by the US one beside it).
 std::optional<std::string> layoutCharacter(xkb_keymap* keymap, unsigned layout, XKeycode key);
+
+// Asks for the notices of a new keyboard or keymap of `device` (any XKB event on the connection then
+// means: read the keymap again). False when the server refused.
+bool selectKeymapNotices(xcb_connection_t* connection, std::int32_t device);
 
 // The X server's current keymap through xkbcommon-x11, on a connection of its own. The keymap is read
 // again after the server announces a change; the current layout is read at every call.

@@ -1,0 +1,149 @@
+#include "app/AppDelegate.h"
+
+#include "app/LaunchOptions.h"
+#include "audio/RecordingPolicy.h"
+#include "bar/HUD.h"
+#include "config/ConfigStore.h"
+#include "onboarding/DemoClock.h"
+#include "onboarding/OnboardingFlow.h"
+#include "onboarding/OnboardingWindowController.h"
+#include "platform/HotKeys.h"
+#include "platform/LaunchArguments.h"
+#include "platform/SessionEvents.h"
+#include "service/VoiceAPI.h"
+#include "settings/VoiceSettingsWindowController.h"
+#include "update/Updater.h"
+#include "vocabulary/VocabWindow.h" // the controller's header needs the complete window type
+#include "vocabulary/VocabWindowController.h"
+
+namespace veskaro {
+
+AppDelegate::AppDelegate()
+    : activeBindings(ConfigStore::keyBindings())
+    , lastPressedKeyName(KeyCombo::controlOptionD.displayName())
+    , maxRecordingDuration(RecordingPolicy::maximumDuration)
+{
+}
+
+std::optional<std::string> AppDelegate::argument(const std::string& flag)
+{
+    return argumentAfter(platform::launchArguments(), flag);
+}
+
+bool AppDelegate::isBusy() const { return ptt.state != PTTState::idle() || isInserting; }
+
+bool AppDelegate::applicationShouldHandleReopen()
+{
+    VoiceSettingsWindowController::shared().show(VoiceSettingsSection::settings);
+    return true;
+}
+
+void AppDelegate::applicationDidFinishLaunching()
+{
+    if (hasArgument(platform::launchArguments(), "--ui-preview"))
+        runPreviewLaunch();
+    else
+        runNormalStartUp();
+}
+
+void AppDelegate::runPreviewLaunch()
+{
+    HUD::shared().showIdle();
+    std::optional<std::string> stepName = argument("--onboarding");
+    if (!stepName) {
+        VoiceSettingsWindowController::shared().show(VoiceSettingsSection::settings);
+        if (hasArgument(platform::launchArguments(), "--key-recorder"))
+            VoiceSettingsWindowController::shared().showKeyRecorder();
+        return;
+    }
+    std::optional<std::string> freeze = argument("--freeze");
+    DemoClock::frozen = freeze ? parseDecimal(*freeze) : std::nullopt;
+
+    OnboardingStep step = OnboardingStep::welcome;
+    for (OnboardingStep candidate : allOnboardingSteps)
+        if (caseName(candidate) == *stepName) {
+            step = candidate;
+            break;
+        }
+    std::optional<std::string> demo = argument("--demo");
+    std::optional<DemoScenario> keyDemo = demo ? demoScenario(*demo) : std::nullopt;
+    std::optional<std::string> practiceText = argument("--practice-text");
+    std::optional<std::string> screenText = argument("--screen");
+    std::optional<int> screen = screenText ? parseInteger(*screenText) : std::nullopt;
+    OnboardingWindowController::shared().preview(step, keyDemo, practiceText, screen);
+}
+
+void AppDelegate::runNormalStartUp()
+{
+    statusItem = true;
+    platform::statusItem().setVisible(true);
+    updateIcon(RecState::idle);
+    refreshMenu();
+    installBarCallbacks();
+
+    platform::hotKeys().setHandler([self = weak()](platform::HotKeyID hotKey, bool pressed) {
+        if (auto strong = self.lock())
+            strong->handleHotKey(hotKey.id, pressed);
+    });
+    registerFixedHotKeys();
+    installMonitorCallbacks();
+    applyKeyBindings(false);
+
+    platform::sessionEvents().setHandler([self = weak()](platform::SessionEvent) {
+        if (auto strong = self.lock())
+            strong->handleSleep();
+    });
+    installWindowCallbacks();
+    HUD::shared().showIdle();
+
+    if (OnboardingFlow::shouldShowAtLaunch(ConfigStore::onboardingVersion(), ConfigStore::deviceToken().has_value()))
+        OnboardingWindowController::shared().show(OnboardingStep::welcome);
+    else
+        VoiceSettingsWindowController::shared().show(VoiceSettingsSection::settings);
+
+    Updater::shared().isBusy = [self = weak()] {
+        auto strong = self.lock();
+        return !strong || strong->isBusy();
+    };
+    Updater::shared().start();
+
+    VoiceAPI::registerDeviceIfNeeded([](std::optional<std::string>) {
+        platform::mainQueue().async([] { VoiceSettingsWindowController::shared().reload(); });
+    });
+}
+
+void AppDelegate::installBarCallbacks()
+{
+    HUD& bar = HUD::shared();
+    bar.onStart() = weakly(&AppDelegate::startRecordingFromBar);
+    bar.onCancel() = [self = weak()] {
+        if (auto strong = self.lock())
+            strong->handleRecordKey(PTTEvent::cancel());
+    };
+    bar.onFinish() = [self = weak()] {
+        if (auto strong = self.lock())
+            strong->handleRecordKey(PTTEvent::finish());
+    };
+    bar.onModeChanged = [self = weak()] {
+        if (auto strong = self.lock())
+            strong->refreshMenu();
+        VoiceSettingsWindowController::shared().reload();
+    };
+}
+
+void AppDelegate::installWindowCallbacks()
+{
+    VocabWindowController::shared().onSaved = [self = weak()](int count) {
+        std::string entries = count < 1 ? "登録なし" : std::to_string(count) + "語";
+        HUD::shared().show("📖 単語登録を保存しました（" + entries + "）", HUD::successColor(), 2.0);
+        if (auto strong = self.lock())
+            strong->refreshMenu();
+        VoiceSettingsWindowController::shared().reload();
+    };
+    VoiceSettingsWindowController& settings = VoiceSettingsWindowController::shared();
+    settings.onChanged = weakly(&AppDelegate::settingsChanged);
+    settings.onKeyCaptureChanged = weakly(&AppDelegate::keyCaptureChanged);
+    settings.onShowLatestResult = weakly(&AppDelegate::showLatestText);
+}
+
+} // namespace veskaro

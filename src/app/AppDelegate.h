@@ -1,0 +1,201 @@
+#pragma once
+
+#include "audio/Recorder.h"
+#include "insertion/DirectInputTypes.h"
+#include "keys/KeyBindings.h"
+#include "keys/ModifierKeyMonitor.h"
+#include "keys/PushToTalk.h"
+#include "platform/Color.h"
+#include "platform/Dispatch.h"
+#include "platform/HotKeys.h"
+#include "platform/StatusItem.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace veskaro {
+
+struct VoiceError;
+
+// The states of the status icon.
+enum class RecState { idle, recording, processing, success };
+
+// A start failure held back until the modifier-only key that tried to start is released.
+enum class StartProblem { micDenied, micNotAsked, recorderFailed };
+
+// The application controller: runs every dictation from the key press to the inserted text, owns the
+// status item, the hot keys, the push-to-talk state and the results of this run. Main thread only;
+// every deferred piece of work holds it weakly.
+class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
+public:
+    static constexpr std::uint32_t hotKeySignature = 0x5658484b; // 'VXHK'
+    static constexpr std::uint32_t recordHotKeyId = 1;
+    static constexpr std::uint32_t undoHotKeyId = 2;
+    static constexpr std::uint32_t escHotKeyId = 3;
+    static constexpr std::uint32_t pasteLastHotKeyId = 4;
+    static constexpr std::uint32_t firstBindingHotKeyId = 100;
+    static constexpr std::uint32_t firstFnHotKeyId = 200;
+    static constexpr platform::MacKeyCode escKeyCode { 53 };
+    static constexpr std::uint32_t controlOptionMask = 0x1800;
+
+    static constexpr double startFeedbackDelay = 0.12;
+    static constexpr double singleKeyFeedbackDelay = 0.3;
+    static constexpr double pulseInterval = 0.55;
+    static constexpr double levelInterval = 0.06;
+    static constexpr double trustPollInterval = 2.0;
+    static constexpr double iconResetDelay = 0.9;
+    static constexpr double undoWindow = 5;
+
+    AppDelegate();
+
+    // Launching has finished: the preview launch or the normal start-up.
+    void applicationDidFinishLaunching();
+    // Another launch or the desktop asked the application to come forward.
+    bool applicationShouldHandleReopen();
+    // The launch argument right after `flag`.
+    static std::optional<std::string> argument(const std::string& flag);
+    // The updater's busy test: recording, awaiting confirmation, waiting for the service or inserting.
+    bool isBusy() const;
+
+    // Recording control.
+    void handleRecordKey(const PTTEvent& event);
+    void startRecordingFromBar();
+    void handleSleep();
+
+    // Status menu.
+    void refreshMenu();
+    void menuWillOpen();
+    std::string vocabMenuTitle() const;
+
+    // Hot keys and key bindings.
+    void handleHotKey(std::uint32_t id, bool pressed);
+    void applyKeyBindings(bool announce);
+    void applyChangedBindings();
+    void settingsChanged();
+    void keyCaptureChanged(bool capturing);
+
+    // Results.
+    void pasteLatestText();
+    void handleUndoHotKeyPressed();
+    void showLatestText();
+
+    // For inspection by tests and the last-result window.
+    const PushToTalk& pushToTalk() const { return ptt; }
+    const std::string& latestResultStatus() const { return lastResultStatus; }
+    const std::optional<std::string>& latestResultDetail() const { return lastResultDetail; }
+    const std::optional<std::string>& latestResultText() const { return lastResultText; }
+    bool canRetry() const { return retryEnabled; }
+    bool keysAreSuspended() const { return keysSuspended; }
+    bool isTrustPollRunning() const { return trustPollTimer != nullptr; }
+    // How many events of a kind went to the push-to-talk machine.
+    std::size_t eventCount(PTTEvent::Kind kind) const
+    {
+        auto found = eventCounts.find(kind);
+        return found == eventCounts.end() ? 0 : found->second;
+    }
+
+private:
+    std::weak_ptr<AppDelegate> weak() { return weak_from_this(); }
+    // A callable that runs `body` on the controller while it still exists.
+    template <class... Args> std::function<void(Args...)> weakly(void (AppDelegate::*body)(Args...))
+    {
+        return [self = weak(), body](Args... args) {
+            if (auto strong = self.lock())
+                ((*strong).*body)(args...);
+        };
+    }
+
+    void runPreviewLaunch();
+    void runNormalStartUp();
+    void installBarCallbacks();
+    void installMonitorCallbacks();
+    void installWindowCallbacks();
+
+    // Recording control.
+    void carryOut(PTTAction action, const PTTEvent& event);
+    bool startRecording();
+    void showRecordingFeedback();
+    void clearRecordingFeedback();
+    void showStartProblem(StartProblem problem);
+    void pauseForConfirmation();
+    void discardRecording(const PTTEvent& event);
+    void updateIcon(RecState state);
+    void setIcon(const std::string& symbolName, std::optional<platform::Color> tint, bool isTemplate);
+    void pulse();
+    void updateLevel();
+
+    // Sending.
+    void stopAndSend();
+    void failSending(const std::string& message, const std::optional<std::string>& diagnostic);
+    void handleDictateSuccess(const std::string& text, const std::string& mode, std::function<void()> completion);
+    void insertText(const std::string& text, std::function<void()> completion);
+    void handleInsertionOutcome(const DirectInputOutcome& outcome);
+    void scheduleIconReset();
+
+    // Hot keys.
+    void registerFixedHotKeys();
+    void unregisterFixedHotKeys();
+    void unregisterBindingHotKeys();
+    void updateEscHotKeys();
+    void pollTrust();
+    void showSecureInputNotice();
+    void handleHandsFreeKey(const KeyCombo& combo);
+    void activateDown(const KeyCombo& combo);
+    void activateUp();
+    void otherKey(std::optional<platform::MacKeyCode> keyCode);
+    void fnChanged(bool down);
+    void prepareFirstFnUse();
+    std::optional<platform::HotKeyRef> registerHotKey(const KeyCombo& combo, std::uint32_t id);
+    std::optional<platform::HotKeyRef> registerHotKey(
+        platform::MacKeyCode keyCode, std::uint32_t modifiers, std::uint32_t id);
+    void unregisterAll(std::vector<platform::HotKeyRef>& refs);
+
+    // Fields, as the controller keeps them for the whole run.
+    bool statusItem = false; // made at a normal start-up, absent in a preview launch
+    std::shared_ptr<platform::Menu> menu;
+    Recorder recorder;
+    std::optional<platform::HotKeyRef> hotKeyRef;
+    std::optional<platform::HotKeyRef> undoHotKeyRef;
+    std::vector<platform::HotKeyRef> bindingHotKeyRefs;
+    std::map<std::uint32_t, std::pair<KeyAction, KeyCombo>> bindingHotKeys;
+    std::vector<platform::HotKeyRef> fnHotKeyRefs;
+    bool keysSuspended = false;
+    std::vector<platform::HotKeyRef> escHotKeyRefs;
+    platform::MenuRowPtr accessibilityMenuItem;
+    platform::MenuRowPtr recordKeyNoticeItem;
+    platform::MenuRowPtr globeKeyMenuItem;
+    platform::MenuRowPtr vocabMenuItem;
+    platform::WorkItemPtr pulseTimer;
+    platform::WorkItemPtr levelTimer;
+    bool pulseOn = false;
+    PushToTalk ptt { PushToTalk::defaultHoldThreshold, PushToTalk::defaultRepeatWindow };
+    ModifierKeyMonitor keyMonitor;
+    KeyBindings activeBindings;
+    platform::WorkItemPtr trustPollTimer;
+    std::string lastPressedKeyName;
+    bool startedByModifierKey = false;
+    bool startingFromBar = false;
+    platform::WorkItemPtr startFeedbackItem;
+    bool recordingFeedbackShown = false;
+    std::optional<StartProblem> pendingStartProblem;
+    bool secureInputNoticeShown = false;
+    const double maxRecordingDuration;
+    platform::WorkItemPtr recordingLimitItem;
+    std::optional<DirectInputReceipt> lastInsertionReceipt;
+    std::optional<double> lastInsertedAt; // uptime: the undo window is elapsed time
+    std::optional<std::string> latestText;
+    std::string latestTextMode; // keeps its line breaks on the paste path when its mode does
+    bool retryEnabled = false;
+    bool isInserting = false;
+    std::string lastResultStatus = "まだ音声入力していません";
+    std::optional<std::string> lastResultDetail;
+    std::optional<std::string> lastResultText;
+    std::map<PTTEvent::Kind, std::size_t> eventCounts;
+};
+
+} // namespace veskaro

@@ -1,0 +1,12 @@
+#include "bar/VoiceHUDModel.h"
+
+#include "config/ConfigStore.h"
+
+namespace veskaro {
+
+VoiceHUDModel::VoiceHUDModel()
+    : mode(ConfigStore::mode())
+{
+}
+
+} // namespace veskaro

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "platform/UserNotifications.h"
+
+namespace veskaro::platform::linux_impl {
+
+// org.freedesktop.Notifications on the session bus. Servers may read the body as markup, so it is
+// escaped; the call is asynchronous and its answer is not awaited.
+class DBusNotifications final : public UserNotifications {
+public:
+    void deliver(const std::string& title, const std::string& body) override;
+};
+
+// The body as a notification server that reads markup will show it literally.
+std::string escapeNotificationMarkup(const std::string& text);
+
+} // namespace veskaro::platform::linux_impl

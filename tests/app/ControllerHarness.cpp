@@ -1,0 +1,102 @@
+#include "app/ControllerHarness.h"
+
+#include "config/Modes.h"
+#include "insertion/DirectTextInput.h"
+#include "onboarding/OnboardingWindowController.h"
+#include "platform/LaunchArguments.h"
+#include "settings/VoiceSettingsWindowController.h"
+
+#include <filesystem>
+#include <stdlib.h>
+
+namespace veskaro::test {
+
+FakeDesktop& ControllerTest::desktop()
+{
+    static FakeDesktop* shared = new FakeDesktop;
+    return *shared;
+}
+
+ControllerTest::ControllerTest()
+{
+    FakeDesktop& d = desktop();
+    d.workspace.frontmost.reset();
+    d.keyboard.posted.clear();
+    d.secureInput.enabled = false;
+    DirectTextInput::resetState();
+    setApiBase(service.baseUrl());
+    setModes(defaultModes());
+    HUD::shared().clearRequests();
+    VoiceSettingsWindowController::shared().close();
+    OnboardingWindowController::shared().windowWillClose();
+    defaults.removeObject("onboarding_version");
+    // Loopback answers come at once; a stalled one should fail quickly.
+    http.timeoutCap = 5.0;
+}
+
+ControllerTest::~ControllerTest()
+{
+    app.reset();
+    clock().waitUntil([] { return false; }, 0.2);
+    DirectTextInput::resetState();
+}
+
+ControllerTest::Files::Files()
+{
+    char name[] = "/tmp/veskaro-controller-test-XXXXXX";
+    directory = ::mkdtemp(name);
+}
+
+ControllerTest::Files::~Files() { std::filesystem::remove_all(directory); }
+
+void ControllerTest::speak(double seconds)
+{
+    microphone.feed(sineWave({ 16000, 1 }, seconds, 0.3));
+    advance(seconds);
+}
+
+void ControllerTest::launch(std::vector<std::string> arguments)
+{
+    arguments.insert(arguments.begin(), "/usr/bin/veskaro-voice");
+    platform::setLaunchArguments(arguments);
+    app = std::make_shared<AppDelegate>();
+    app->applicationDidFinishLaunching();
+    clock().runUntilIdle();
+}
+
+bool ControllerTest::waitUntilIdle()
+{
+    return clock().waitUntil([this] { return !app->isBusy(); }, 30);
+}
+
+std::shared_ptr<FakeElement> ControllerTest::openField(std::u16string value)
+{
+    static std::int32_t nextPid = 100;
+    platform::AXRange caret { std::int64_t(value.size()), 0 };
+    return desktop().openField(nextPid++, std::move(value), caret);
+}
+
+std::vector<std::string> ControllerTest::barTexts() const
+{
+    std::vector<std::string> texts;
+    for (const auto& request : HUD::shared().requests())
+        if (request.kind == HUD::Request::Kind::show || request.kind == HUD::Request::Kind::awaitingConfirmation)
+            texts.push_back(request.text);
+    return texts;
+}
+
+const HUD::Request* ControllerTest::lastBarShow() const
+{
+    const auto& requests = HUD::shared().requests();
+    for (auto it = requests.rbegin(); it != requests.rend(); ++it)
+        if (it->kind == HUD::Request::Kind::show)
+            return &*it;
+    return nullptr;
+}
+
+std::size_t ControllerTest::processingFinishedCount() const
+{
+    return app->eventCount(PTTEvent::Kind::processingFinished);
+}
+
+} // namespace veskaro::test
