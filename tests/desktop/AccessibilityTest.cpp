@@ -152,6 +152,51 @@ TEST_F(FieldWindow, TheFrontmostApplicationIsNamedFromItsWindowClass)
     EXPECT_TRUE(ax.isProcessTrusted());
 }
 
+// GNOME's screen saver on the session bus, answering GetActive with the given Python code.
+class ScreenSaverStandIn {
+public:
+    explicit ScreenSaverStandIn(const std::string& code)
+    {
+        std::string add = "dbus-send --session --print-reply --dest=org.gnome.ScreenSaver /org/gnome/ScreenSaver "
+                          "org.freedesktop.DBus.Mock.AddMethod string:org.gnome.ScreenSaver string:GetActive "
+                          "string: string:b 'string:"
+            + code + "' >/dev/null 2>&1";
+        for (int attempt = 0; attempt < 100 && !ready_; ++attempt) {
+            ready_ = std::system(add.c_str()) == 0;
+            if (!ready_)
+                std::this_thread::sleep_for(50ms);
+        }
+    }
+    bool ready() const { return ready_; }
+
+private:
+    ChildProcess mock_ { { VESKARO_SYSTEM_PYTHON, "-m", "dbusmock", "org.gnome.ScreenSaver", "/org/gnome/ScreenSaver",
+        "org.gnome.ScreenSaver" } };
+    bool ready_ = false;
+};
+
+TEST(ScreenLock, TheSessionsScreenSaverDecidesAndOneThatDoesNotAnswerCountsAsLocked)
+{
+    AtspiAccessibility ax;
+    EXPECT_EQ(LinuxSecureInput(&ax).screenLocked(), false) << "without a screen saver nothing is locked";
+    struct Case {
+        const char* code;
+        std::optional<bool> locked;
+    } cases[] = {
+        { "ret = True", true },
+        { "ret = False", false },
+        { "import time; time.sleep(1); ret = True", std::nullopt },
+    };
+    for (const auto& c : cases) {
+        ScreenSaverStandIn saver(c.code);
+        ASSERT_TRUE(saver.ready());
+        LinuxSecureInput secure(&ax);
+        EXPECT_EQ(secure.screenLocked(), c.locked) << c.code;
+        if (c.locked != false)
+            EXPECT_TRUE(secure.isSecureEventInputEnabled()) << c.code;
+    }
+}
+
 TEST(WindowClass, MapsTheKnownApplicationsAndLowerCasesTheRest)
 {
     struct Case {

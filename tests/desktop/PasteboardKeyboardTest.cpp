@@ -22,6 +22,7 @@ using platform::PasteboardItem;
 using platform::PasteboardRepresentation;
 using platform::linux_impl::X11Pasteboard;
 using platform::linux_impl::XcbConnection;
+using platform::linux_impl::XcbPtr;
 using platform::linux_impl::XTestKeyboardEvents;
 
 std::vector<std::uint8_t> bytes(const std::string& text) { return { text.begin(), text.end() }; }
@@ -158,7 +159,25 @@ TEST_F(KeyboardTest, TypesUnicodeCharactersOnTemporaryKeycodes)
         std::string expected = QString::fromStdU16String(all).toStdString();
         ASSERT_EQ(waitForFieldText(window, "qt line", expected), expected);
     }
+    // The layout gets its empty keycodes back.
     keyboard.restoreBindings();
+    XcbConnection x;
+    const xcb_setup_t* setup = xcb_get_setup(x.get());
+    std::uint8_t count = std::uint8_t(setup->max_keycode - setup->min_keycode + 1);
+    XcbPtr<xcb_get_keyboard_mapping_reply_t> mapping(
+        xcb_get_keyboard_mapping_reply(x.get(), xcb_get_keyboard_mapping(x.get(), setup->min_keycode, count), nullptr));
+    ASSERT_TRUE(mapping);
+    const xcb_keysym_t* keysyms = xcb_get_keyboard_mapping_keysyms(mapping.get());
+    int temporary = 0;
+    for (int keycode = setup->min_keycode; keycode <= setup->max_keycode; ++keycode) {
+        if (!platform::linux_impl::syntheticKeyLog().isTemporaryKeycode(std::uint8_t(keycode)))
+            continue;
+        ++temporary;
+        for (int column = 0; column < mapping->keysyms_per_keycode; ++column)
+            EXPECT_EQ(keysyms[(keycode - setup->min_keycode) * mapping->keysyms_per_keycode + column], 0u)
+                << "keycode " << keycode;
+    }
+    EXPECT_GT(temporary, 5);
 }
 
 TEST_F(KeyboardTest, RefusesKeysWhileTheUserHoldsAModifierAndLogsWhatItPosts)

@@ -12,7 +12,8 @@ class AtspiAccessibility;
 // freedesktop one — says so, or logind's LockedHint for our session), or the field focused anywhere in
 // the session is a password field. A locker that does not exist on the bus is no evidence either way;
 // one that exists but does not answer within `busTimeoutMs` makes the state undetermined, which answers
-// true. The lock state is reused for `lockCacheSeconds`, as it is asked before every key.
+// true. The lock state is reused for `lockCacheSeconds`, as it is asked before every key. Main thread
+// only, as the engine asks it.
 class LinuxSecureInput final : public SecureInput {
 public:
     static constexpr int busTimeoutMs = 300;
