@@ -192,8 +192,9 @@ TEST(ScreenLock, TheSessionsScreenSaverDecidesAndOneThatDoesNotAnswerCountsAsLoc
         ASSERT_TRUE(saver.ready());
         LinuxSecureInput secure(&ax);
         EXPECT_EQ(secure.screenLocked(), c.locked) << c.code;
-        if (c.locked != false)
+        if (c.locked != false) {
             EXPECT_TRUE(secure.isSecureEventInputEnabled()) << c.code;
+        }
     }
 }
 

@@ -136,6 +136,8 @@ public:
     }
 
     bool isCurrent() const { return std::this_thread::get_id() == threadId_; }
+    // False when there was no accessibility bus to connect to at start.
+    bool available() const { return available_; }
 
     void post(std::function<void()> task)
     {
@@ -175,7 +177,14 @@ private:
         std::thread([this, &ready] {
             threadId_ = std::this_thread::get_id();
             g_main_context_push_thread_default(context_);
-            atspi_init();
+            // Without an accessibility bus libatspi has nothing to talk to and must not be used.
+            int status = atspi_init();
+            available_ = (status == 0 || status == 1) && atspi_get_a11y_bus();
+            if (!available_) {
+                ready.set_value();
+                g_main_loop_run(g_main_loop_new(context_, false));
+                return;
+            }
             atspi_set_main_context(context_);
             atspi_set_timeout(AtspiAccessibility::busTimeoutMs, AtspiAccessibility::busTimeoutMs * 10);
             // libatspi caches states and children and keeps them up to date only from the events we
@@ -199,6 +208,7 @@ private:
 
     GMainContext* context_;
     std::thread::id threadId_;
+    bool available_ = false;
     AtspiAccessible* desktop_ = nullptr;
     GRef<AtspiAccessible> lastFocused_;
 };
@@ -646,6 +656,8 @@ AtspiAccessibility::~AtspiAccessibility() = default;
 
 bool AtspiAccessibility::isProcessTrusted()
 {
+    if (!worker_->available())
+        return false;
     if (now() - trust_->checkedAt > trustRefreshInterval)
         refreshTrust();
     return serverOffersInput_ && trust_->busEnabled;
@@ -784,6 +796,9 @@ AXPidAnswer AtspiAccessibility::pid(const AXUIElement& element)
 
 std::optional<bool> AtspiAccessibility::focusedFieldIsProtected(double timeout)
 {
+    // Without the bus no application shows anyone a field, and nothing is typed (no trust).
+    if (!worker_->available())
+        return false;
     auto worker = worker_;
     return worker_->run<bool>(timeout, [worker, timeout] {
         Deadline deadline { Clock::now()

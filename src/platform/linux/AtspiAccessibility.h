@@ -26,7 +26,8 @@ class AtspiWorker;
 // decides. The engine reads back in any case.
 // The focused element is the last object that reported the FOCUSED state, while it still has it, or
 // else the first FOCUSED object in the application's active window. Our own process is never asked
-// (its accessibility bridge runs on the thread that would be waiting).
+// (its accessibility bridge runs on the thread that would be waiting). Without an accessibility bus at
+// start the process is not trusted and no call reaches libatspi.
 class AtspiAccessibility final : public Accessibility {
 public:
     static constexpr double defaultTimeout = 1.0;
@@ -48,7 +49,7 @@ public:
     AXPidAnswer pid(const AXUIElement& element) override;
 
     // Whether the element focused anywhere in the session is a password field; nothing when that cannot
-    // be found out within `timeout`.
+    // be found out within `timeout`; false without an accessibility bus.
     std::optional<bool> focusedFieldIsProtected(double timeout);
 
 private:
