@@ -8,6 +8,7 @@
 #include "platform/linux/DesktopWorkspace.h"
 #include "platform/linux/DisplaySession.h"
 #include "platform/linux/FfmpegAudioFiles.h"
+#include "platform/linux/InsertionBackends.h"
 #include "platform/linux/JsonUserDefaults.h"
 #include "platform/linux/LinuxAccessibilityTrust.h"
 #include "platform/linux/LogindSessionEvents.h"
@@ -112,6 +113,9 @@ int main(int argc, char** argv)
     install<KeyEventMonitors>(keyEventMonitors);
     linux_impl::XkbKeyboardLayout keyboardLayout;
     install<KeyboardLayout>(keyboardLayout);
+
+    // Text insertion: accessibility, the frontmost application, key events, the clipboard, secure input.
+    linux_impl::InsertionBackends insertionBackends;
 
     auto delegate = std::make_shared<AppDelegate>();
     linux_impl::DBusSingleInstance instance;

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <xcb/xcb.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace veskaro::platform::linux_impl {
+
+struct FreeDeleter {
+    void operator()(void* pointer) const { std::free(pointer); }
+};
+// An xcb reply, event or error: malloc'ed by xcb, freed by its owner.
+template <class T> using XcbPtr = std::unique_ptr<T, FreeDeleter>;
+
+// One connection to the X server, closed by its owner. Broken when the display cannot be opened.
+class XcbConnection {
+public:
+    XcbConnection()
+        : connection_(xcb_connect(nullptr, &screenNumber_))
+    {
+    }
+    ~XcbConnection() { xcb_disconnect(connection_); }
+    XcbConnection(const XcbConnection&) = delete;
+    XcbConnection& operator=(const XcbConnection&) = delete;
+
+    xcb_connection_t* get() const { return connection_; }
+    bool ok() const { return connection_ && !xcb_connection_has_error(connection_); }
+    xcb_screen_t* screen() const;
+
+private:
+    int screenNumber_ = 0;
+    xcb_connection_t* connection_;
+};
+
+xcb_atom_t internAtom(xcb_connection_t* connection, std::string_view name, bool onlyIfExists = false);
+std::string atomName(xcb_connection_t* connection, xcb_atom_t atom);
+// True when the request (made with an _checked call) succeeded.
+bool succeeded(xcb_connection_t* connection, xcb_void_cookie_t cookie);
+bool hasExtension(xcb_connection_t* connection, const char* name);
+
+// Waits until the connection has an event or the deadline passes; the event, or nothing.
+XcbPtr<xcb_generic_event_t> waitForEvent(xcb_connection_t* connection, std::chrono::steady_clock::time_point deadline);
+
+// Waits for the first event of `responseType` that `matches` accepts, dropping the others on the way;
+// nothing when none came before the deadline.
+template <class Event, class Match>
+XcbPtr<xcb_generic_event_t> waitForMatching(xcb_connection_t* connection,
+    std::chrono::steady_clock::time_point deadline, std::uint8_t responseType, Match matches)
+{
+    while (auto event = waitForEvent(connection, deadline))
+        if ((event->response_type & 0x7f) == responseType && matches(*reinterpret_cast<const Event*>(event.get())))
+            return event;
+    return nullptr;
+}
+
+} // namespace veskaro::platform::linux_impl

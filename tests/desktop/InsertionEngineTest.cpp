@@ -1,0 +1,163 @@
+// The insertion engine for real, through the Linux backends, into GTK 3 and Qt fields of other
+// processes: the Accessibility write with read-back and undo, the key-event path, the paste path with
+// the user's clipboard put back byte for byte, and a password field refused.
+#include "DesktopChildren.h"
+#include "insertion/CurrentTextInput.h"
+#include "insertion/DirectTextInput.h"
+#include "platform/linux/InsertionBackends.h"
+#include "platform/linux/QtDispatcher.h"
+
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace veskaro::desktoptest {
+namespace {
+
+using namespace std::chrono_literals;
+using Kind = DirectInputOutcome::Kind;
+namespace linux_impl = platform::linux_impl;
+
+template <class Condition> bool spinUntil(Condition condition, std::chrono::milliseconds timeout = 10s)
+{
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+class Engine : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        platform::Installed<platform::Dispatcher>::set(&dispatcher);
+        DirectTextInput::resetState();
+    }
+    void TearDown() override
+    {
+        DirectTextInput::resetState();
+        platform::Installed<platform::Dispatcher>::set(nullptr);
+    }
+
+    void open(const std::string& field)
+    {
+        name = field;
+        window = std::make_unique<ChildProcess>(fieldWindow(field));
+        ASSERT_TRUE(window->waitFor("focused", 20s)) << field << " did not get the focus";
+    }
+
+    std::optional<DirectInputOutcome> insert(const std::string& text)
+    {
+        std::optional<DirectInputOutcome> outcome;
+        CurrentTextInput::insert(text, [&](DirectInputOutcome result) { outcome = std::move(result); });
+        spinUntil([&] { return outcome.has_value(); });
+        return outcome;
+    }
+
+    // One operation with the strategy forced, as capture never picks these for GTK or Qt.
+    std::optional<DirectInputOutcome> insertWith(DirectInputStrategy strategy, const std::string& text)
+    {
+        std::optional<DirectInputTarget> target;
+        spinUntil([&] { return (target = DirectTextInput::captureTarget()).has_value(); });
+        if (!target)
+            return std::nullopt;
+        target->strategy = strategy;
+        std::optional<DirectInputOutcome> outcome;
+        DirectTextInput::insert(text, *target, [&](DirectInputOutcome result) { outcome = std::move(result); });
+        spinUntil([&] { return outcome.has_value(); });
+        return outcome;
+    }
+
+    std::string diagnostic() { return DirectTextInput::lastOperationDiagnostic().value_or(""); }
+
+    linux_impl::QtDispatcher dispatcher;
+    linux_impl::InsertionBackends backends;
+    std::unique_ptr<ChildProcess> window;
+    std::string name;
+};
+
+class EveryField : public Engine, public ::testing::WithParamInterface<const char*> { };
+
+TEST_P(EveryField, AccessibilityWriteIsReadBackAndUndone)
+{
+    open(GetParam());
+    const std::string text = "音声入力のテスト😀です";
+    auto outcome = insert(text);
+    ASSERT_TRUE(outcome);
+    ASSERT_EQ(outcome->kind, Kind::inserted) << outcome->message << " / " << diagnostic();
+    ASSERT_TRUE(outcome->receipt) << diagnostic();
+    EXPECT_NE(diagnostic().find("経路=AXSelectedText"), std::string::npos) << diagnostic();
+    EXPECT_EQ(waitForFieldText(*window, name, text), text);
+
+    EXPECT_TRUE(DirectTextInput::undo(*outcome->receipt)) << DirectTextInput::lastCaptureFailure();
+    EXPECT_EQ(waitForFieldText(*window, name, ""), "");
+}
+
+TEST_P(EveryField, KeyEventsAreTypedOneCharacterAtATimeAndVerified)
+{
+    open(GetParam());
+    const std::string text = "キー入力で日本語を打つ、👍🏽も";
+    auto outcome = insertWith(DirectInputStrategy::unicodeFirst, text);
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(outcome->kind, Kind::inserted) << outcome->message << " / " << diagnostic();
+    EXPECT_NE(diagnostic().find("経路=Unicode(session)"), std::string::npos) << diagnostic();
+    EXPECT_EQ(waitForFieldText(*window, name, text), text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Toolkits, EveryField, ::testing::Values("gtk entry", "gtk text", "qt line", "qt text"), [](const auto& test) {
+        std::string field = test.param;
+        for (char& c : field)
+            if (c == ' ')
+                c = '_';
+        return field;
+    });
+
+class PasteInto : public Engine, public ::testing::WithParamInterface<const char*> { };
+
+TEST_P(PasteInto, PastesAndPutsTheUsersClipboardBackByteForByte)
+{
+    ChildProcess owner({ selfPath(), "--qt-clipboard-owner" });
+    ASSERT_TRUE(owner.waitFor("owner-ready", 10s));
+    std::map<std::string, std::string> original = clipboardSeenByQt();
+    ASSERT_TRUE(original.contains("image/png"));
+    open(GetParam());
+
+    const std::string text = "貼り付けで入れる文章";
+    auto outcome = insertWith(DirectInputStrategy::automaticPaste, text);
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(outcome->kind, Kind::inserted) << outcome->message << " / " << diagnostic();
+    EXPECT_FALSE(outcome->receipt);
+    EXPECT_EQ(waitForFieldText(*window, name, text), text);
+    // Put back at finish, or by a later poll once the paste shows.
+    ASSERT_TRUE(spinUntil([] { return !DirectTextInput::pendingPasteboardRestore(); }));
+    std::string line = diagnostic();
+    EXPECT_TRUE(
+        line.find("clipboard=復元済") != std::string::npos || line.find("clipboard=遅延復元済") != std::string::npos)
+        << line;
+    EXPECT_EQ(clipboardSeenByQt(), original);
+}
+
+INSTANTIATE_TEST_SUITE_P(Toolkits, PasteInto, ::testing::Values("gtk entry", "qt text"),
+    [](const auto& test) { return std::string(test.param).substr(0, std::string(test.param).find(' ')); });
+
+TEST_F(Engine, APasswordFieldIsRefusedAndGetsNothing)
+{
+    open("gtk password");
+    auto outcome = insert("秘密");
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(outcome->kind, Kind::blocked);
+    EXPECT_TRUE(outcome->message == "保護されたキー入力が有効です。" || outcome->message == "保護された入力欄です。")
+        << outcome->message;
+    EXPECT_FALSE(window->waitFor("text\tgtk password", 500ms));
+}
+
+} // namespace
+} // namespace veskaro::desktoptest
+
+int main(int argc, char** argv) { return veskaro::desktoptest::desktopTestMain(argc, argv); }
