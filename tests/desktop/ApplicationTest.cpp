@@ -1,6 +1,7 @@
 // The real executable in a desktop session: it starts, grabs ⌃⌥D, and a synthetic ⌃⌥D hold records
 // from the session's sound server and sends the recording to the local dictation service. A second
 // launch hands over to the running instance and ends.
+#include "service/DictationRequest.h"
 #include "support/TestDictationService.h"
 
 #include <gtest/gtest.h>
@@ -24,7 +25,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr std::uint8_t controlL = 37, altL = 64, keyD = 40;
+constexpr std::uint8_t controlL = 37, altL = 64, keyD = 40, keyA = 38, space = 65, superR = 134, menu = 135;
 
 bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit)
 {
@@ -189,6 +190,93 @@ TEST(Application, StartsGrabsTheBackupKeyAndRecordsWhileItIsHeld)
     EXPECT_FALSE(app.waitExit(0ms)) << "the application ended after the answer";
     app.stop();
     EXPECT_FALSE(x.grabbedElsewhere(keyD, controlAlt)) << "the grab ends with the process";
+}
+
+// The application with stored key bindings, a sine-tone microphone and a dictation service that refuses
+// every recording (so nothing is inserted anywhere), started in its own configuration folder.
+class ApplicationWithBindings : public ::testing::Test {
+protected:
+    void launch(const std::string& bindingsJson)
+    {
+        ASSERT_TRUE(std::getenv("DISPLAY") && std::getenv("XDG_RUNTIME_DIR")) << "run inside scripts/desktop-session";
+        std::string runtime = std::getenv("XDG_RUNTIME_DIR");
+        config_ = runtime + "/bindings-" + std::to_string(counter_++);
+        std::filesystem::create_directories(config_ + "/veskaro-voice");
+        std::ofstream(config_ + "/veskaro-voice/defaults.json")
+            << R"({"onboarding_version":1,"key_bindings":{"data":")" << base64(bindingsJson) << R"("}})";
+        sound_ = startSoundServer();
+        bus_ = startQuietBus(runtime + "/quiet-bus-" + config_.substr(config_.size() - 1));
+        service_.script("/api/dictate", veskaro::test::ScriptedAnswer::json(400, R"({"message":"テストの答え"})"));
+        std::vector<std::pair<std::string, std::string>> env { { "VESKARO_API_BASE", service_.baseUrl() },
+            { "DBUS_SESSION_BUS_ADDRESS", "unix:path=" + runtime + "/quiet-bus-" + config_.substr(config_.size() - 1) },
+            { "XDG_CONFIG_HOME", config_ } };
+        app_ = std::make_unique<Child>(std::vector<std::string> { VESKARO_EXECUTABLE }, env);
+        // Started once the backup key is grabbed; the monitor follows within the trust poll.
+        XServer x;
+        ASSERT_TRUE(waitFor([&] { return x.grabbedElsewhere(keyD, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1); }, 20000ms));
+        std::this_thread::sleep_for(3000ms);
+    }
+    std::size_t dictations() { return service_.received("/api/dictate").size(); }
+
+    static std::string base64(const std::string& text)
+    {
+        std::vector<std::uint8_t> out;
+        veskaro::appendBase64(std::vector<std::uint8_t>(text.begin(), text.end()), out);
+        return std::string(out.begin(), out.end());
+    }
+
+    veskaro::test::TestDictationService service_;
+    XServer x_;
+
+private:
+    static inline int counter_ = 0;
+    std::string config_;
+    std::unique_ptr<Child> sound_, bus_, app_;
+};
+
+constexpr const char* rightCommandBindings = R"({"activate":[{"modifiers":["rightCommand"]}],)"
+                                             R"("handsFree":[{"modifiers":["fn"],"keyCode":49}],)"
+                                             R"("pasteLastEnabled":true,"cancelEnabled":true})";
+
+TEST_F(ApplicationWithBindings, RightSuperHeldAndReleasedSendsARecordingAndAKeyBetweenDoesNot)
+{
+    launch(rightCommandBindings);
+    x_.key(superR, true);
+    std::this_thread::sleep_for(1200ms);
+    x_.key(superR, false);
+    ASSERT_TRUE(waitFor([&] { return dictations() == 1; }, 20000ms)) << "right Super did not send";
+
+    // A chord with right Super is the user's shortcut, not a dictation.
+    std::this_thread::sleep_for(1000ms);
+    x_.key(superR, true);
+    std::this_thread::sleep_for(600ms);
+    x_.key(keyA, true);
+    x_.key(keyA, false);
+    std::this_thread::sleep_for(600ms);
+    x_.key(superR, false);
+    std::this_thread::sleep_for(3000ms);
+    EXPECT_EQ(dictations(), 1u) << "right Super with another key between sent a recording";
+    EXPECT_TRUE(service_.problems().empty());
+}
+
+TEST_F(ApplicationWithBindings, TheFnStandInWithSpaceEntersHandsFree)
+{
+    launch(R"({"activate":[{"modifiers":["fn"]}],"handsFree":[{"modifiers":["fn"],"keyCode":49}],)"
+           R"("pasteLastEnabled":true,"cancelEnabled":true})");
+    // fn (the Menu key) with Space, both released: recording goes on without a key held.
+    x_.key(menu, true);
+    std::this_thread::sleep_for(300ms);
+    x_.key(space, true);
+    x_.key(space, false);
+    std::this_thread::sleep_for(200ms);
+    x_.key(menu, false);
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_EQ(dictations(), 0u) << "hands-free sent at once";
+    // fn alone then sends it.
+    x_.key(menu, true);
+    std::this_thread::sleep_for(100ms);
+    x_.key(menu, false);
+    EXPECT_TRUE(waitFor([&] { return dictations() == 1; }, 20000ms)) << "the hands-free recording was not sent";
 }
 
 } // namespace
