@@ -50,6 +50,9 @@ public:
     static constexpr double trustPollInterval = 2.0;
     static constexpr double iconResetDelay = 0.9;
     static constexpr double undoWindow = 5;
+    // How long an undo waits for the field to be focused again after the key grab.
+    static constexpr double undoFocusRetryInterval = 0.1;
+    static constexpr int undoFocusRetries = 20;
 
     AppDelegate();
 
@@ -82,6 +85,7 @@ public:
     // Results.
     void pasteLatestText();
     void handleUndoHotKeyPressed();
+    void attemptUndo(double insertedAt, int retriesLeft);
     void showLatestText();
 
     // For inspection by tests and the last-result window.
@@ -177,6 +181,7 @@ private:
     ModifierKeyMonitor keyMonitor;
     KeyBindings activeBindings;
     platform::WorkItemPtr trustPollTimer;
+    platform::WorkItemPtr undoRetryItem;
     std::string lastPressedKeyName;
     bool startedByModifierKey = false;
     bool startingFromBar = false;

@@ -223,14 +223,35 @@ void AppDelegate::handleUndoHotKeyPressed()
         HUD::shared().show("直前の入力を確認できません。入力先の取り消し操作を使ってください。", HUD::warnColor(), 2.5);
         return;
     }
+    if (undoRetryItem)
+        undoRetryItem->cancel();
+    attemptUndo(*lastInsertedAt, undoFocusRetries);
+}
+
+// While the undo key is held, X lends the keyboard to our grab and toolkits take the focus from their
+// field, so the field is not current at the press. The same receipt is tried again for a short while;
+// the receipt's own checks make a late attempt safe.
+void AppDelegate::attemptUndo(double insertedAt, int retriesLeft)
+{
+    undoRetryItem.reset();
+    if (isInserting || ptt.state != PTTState::idle() || !lastInsertionReceipt || lastInsertedAt != insertedAt)
+        return;
     if (DirectTextInput::undo(*lastInsertionReceipt)) {
         lastInsertionReceipt.reset();
         lastInsertedAt.reset();
         playSound("Pop");
         HUD::shared().show("取り消しました", HUD::warnColor(), 1.5);
-    } else {
-        HUD::shared().show("入力先かカーソル位置が変わったため、取り消しを止めました", HUD::warnColor(), 3.0);
+        return;
     }
+    if (retriesLeft > 0) {
+        undoRetryItem
+            = platform::mainQueue().asyncAfter(undoFocusRetryInterval, [self = weak(), insertedAt, retriesLeft] {
+                  if (auto controller = self.lock())
+                      controller->attemptUndo(insertedAt, retriesLeft - 1);
+              });
+        return;
+    }
+    HUD::shared().show("入力先かカーソル位置が変わったため、取り消しを止めました", HUD::warnColor(), 3.0);
 }
 
 void AppDelegate::showLatestText()

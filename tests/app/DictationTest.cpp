@@ -368,6 +368,31 @@ TEST_F(Dictation, UndoWorksInsideFiveSecondsOnly)
     }
 }
 
+// While ⌃⌥Z is held the key grab takes the focus from the field; the undo waits for it to come back.
+TEST_F(Dictation, UndoWaitsBrieflyForTheFieldToBeFocusedAgain)
+{
+    for (bool comesBack : { true, false }) {
+        SCOPED_TRACE(comesBack);
+        field = openField(u"メモ：");
+        holdAndSend();
+        ASSERT_EQ(field->value, u"メモ：こんにちは。");
+        auto elsewhere = desktop().accessibility.addField(field->pid, u"");
+        ASSERT_TRUE(hotKeys.press(6, 0x1800));
+        advance(0.3);
+        EXPECT_EQ(field->value, u"メモ：こんにちは。") << "nothing happens while the field is not focused";
+        if (comesBack)
+            desktop().accessibility.focus(field);
+        advance(3.0);
+        if (comesBack) {
+            EXPECT_EQ(field->value, u"メモ：");
+            EXPECT_EQ(lastBarShow()->text, "取り消しました");
+        } else {
+            EXPECT_EQ(field->value, u"メモ：こんにちは。");
+            EXPECT_EQ(lastBarShow()->text, "入力先かカーソル位置が変わったため、取り消しを止めました");
+        }
+    }
+}
+
 TEST_F(Dictation, SleepDuringAHoldCancelsTheRecording)
 {
     pressRecordKey();

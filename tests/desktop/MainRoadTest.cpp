@@ -163,9 +163,9 @@ protected:
 
 TEST_F(MainRoad, ADictationIsInsertedIntoAGtkEntryAndReadBack) { dictate(); }
 
-// Disabled until hot keys act once the keyboard grab is over: GTK takes the focus from its entry for as
-// long as a passive key grab is active, so an undo run on the press of ⌃⌥Z finds no focused field.
-TEST_F(MainRoad, DISABLED_TheUndoKeyRemovesTheInsertedText)
+// GTK takes the focus from its entry for as long as the passive grab of ⌃⌥Z is active: the undo waits
+// for the field to come back.
+TEST_F(MainRoad, TheUndoKeyRemovesTheInsertedText)
 {
     dictate();
     // The text shows as soon as it is written; the application confirms it by reading back first.
