@@ -4,6 +4,7 @@
 #include "audio/RecordingPolicy.h"
 #include "bar/HUD.h"
 #include "config/ConfigStore.h"
+#include "insertion/DirectTextInput.h"
 #include "onboarding/DemoClock.h"
 #include "onboarding/OnboardingFlow.h"
 #include "onboarding/OnboardingWindowController.h"
@@ -144,6 +145,17 @@ void AppDelegate::installWindowCallbacks()
     settings.onChanged = weakly(&AppDelegate::settingsChanged);
     settings.onKeyCaptureChanged = weakly(&AppDelegate::keyCaptureChanged);
     settings.onShowLatestResult = weakly(&AppDelegate::showLatestText);
+    // A saved clipboard that could not be put back after the outcome was shown: its diagnostic line
+    // joins the last result's detail, so that the loss is never silent.
+    DirectTextInput::setUnrestoredClipboardHandler([self = weak()](const DirectUnrestoredClipboard& unrestored) {
+        auto strong = self.lock();
+        if (!strong || !unrestored.diagnostic)
+            return;
+        auto& detail = strong->lastResultDetail;
+        if (detail && detail->find(*unrestored.diagnostic) != std::string::npos)
+            return;
+        detail = detail ? *detail + "\n" + *unrestored.diagnostic : *unrestored.diagnostic;
+    });
 }
 
 } // namespace veskaro

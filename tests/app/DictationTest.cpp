@@ -1,5 +1,6 @@
 // Whole dictations, from the recording key to the text in the field, on the virtual clock.
 #include "app/ControllerHarness.h"
+#include "insertion/DirectTextInput.h"
 
 #include "config/ConfigStore.h"
 #include "onboarding/OnboardingWindowController.h"
@@ -391,6 +392,18 @@ TEST_F(Dictation, UndoWaitsBrieflyForTheFieldToBeFocusedAgain)
             EXPECT_EQ(lastBarShow()->text, "入力先かカーソル位置が変わったため、取り消しを止めました");
         }
     }
+}
+
+// A clipboard that could not be put back after the outcome was shown still reaches the last result.
+TEST_F(Dictation, AClipboardLostAfterTheOutcomeJoinsTheLastResultsDetail)
+{
+    holdAndSend();
+    ASSERT_TRUE(app->latestResultDetail());
+    std::string before = *app->latestResultDetail();
+    DirectTextInput::keepUnrestored({}, "clipboard=遅延復元失敗");
+    EXPECT_EQ(app->latestResultDetail(), before + "\nclipboard=遅延復元失敗");
+    DirectTextInput::keepUnrestored({}, "clipboard=遅延復元失敗");
+    EXPECT_EQ(app->latestResultDetail(), before + "\nclipboard=遅延復元失敗") << "reported once";
 }
 
 TEST_F(Dictation, SleepDuringAHoldCancelsTheRecording)
