@@ -47,7 +47,8 @@ TEST(DisplaySession, OnlyAnX11SessionIsAccepted)
         put("XDG_SESSION_TYPE", c.type);
         auto reason = unsupportedSessionReason();
         EXPECT_EQ(!reason.has_value(), c.accepted) << (c.wayland ? c.wayland : "-") << " " << (c.type ? c.type : "-");
-        if (reason)
+        if (reason) {
             EXPECT_NE(reason->find("X11"), std::string::npos) << "the message names what is needed";
+        }
     }
 }
