@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <thread>
 #include <unistd.h>
@@ -37,6 +38,10 @@ protected:
     {
         window = std::make_unique<ChildProcess>(fieldWindow(field));
         ASSERT_TRUE(window->waitFor("focused", 20s)) << field << " did not get the focus";
+        // The child sees its focus before the window manager publishes the active window.
+        auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (frontmost.frontmostPid() != window->pid() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(20ms);
     }
 
     // The focused element of the frontmost application; the bridge may need a moment to announce it.
