@@ -91,7 +91,7 @@ struct StreamState {
 void capture(const std::shared_ptr<StreamState>& state)
 {
     AudioFormat format = state->format;
-    pa_sample_spec spec { PA_SAMPLE_FLOAT32LE, static_cast<std::uint32_t>(format.sampleRate),
+    pa_sample_spec sampleFormat { PA_SAMPLE_FLOAT32LE, static_cast<std::uint32_t>(format.sampleRate),
         static_cast<std::uint8_t>(format.channels) };
     std::size_t frames = static_cast<std::size_t>(format.sampleRate * blockSeconds);
     std::vector<float> block(frames * static_cast<std::size_t>(format.channels));
@@ -100,7 +100,7 @@ void capture(const std::shared_ptr<StreamState>& state)
         static_cast<std::uint32_t>(-1), static_cast<std::uint32_t>(-1), static_cast<std::uint32_t>(bytes) };
     int error = 0;
     pa_simple* connection = pa_simple_new(
-        nullptr, clientName, PA_STREAM_RECORD, nullptr, "Dictation", &spec, nullptr, &attributes, &error);
+        nullptr, clientName, PA_STREAM_RECORD, nullptr, "Dictation", &sampleFormat, nullptr, &attributes, &error);
     {
         std::lock_guard lock(state->mutex);
         state->opened = connection != nullptr;
