@@ -1,16 +1,12 @@
 #include "platform/linux/LinuxAccessibilityTrust.h"
 
+#include "platform/linux/XcbUtil.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
 #include <QDBusReply>
 #include <QDBusVariant>
-
-#include <xcb/xcb.h>
-
-#include <cstdlib>
-#include <cstring>
-#include <memory>
 
 namespace veskaro::platform::linux_impl {
 
@@ -21,21 +17,11 @@ const char* const busPath = "/org/a11y/bus";
 const char* const statusInterface = "org.a11y.Status";
 constexpr int busTimeoutMs = 300;
 
-bool hasExtension(xcb_connection_t* connection, const char* name)
-{
-    xcb_query_extension_cookie_t cookie = xcb_query_extension(connection, std::uint16_t(std::strlen(name)), name);
-    std::unique_ptr<xcb_query_extension_reply_t, decltype(&std::free)> reply(
-        xcb_query_extension_reply(connection, cookie, nullptr), &std::free);
-    return reply && reply->present;
-}
-
 bool xServerOffersInput()
 {
-    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
-    bool offered = !xcb_connection_has_error(connection) && hasExtension(connection, "XInputExtension")
-        && hasExtension(connection, "XTEST");
-    xcb_disconnect(connection);
-    return offered;
+    XcbConnection connection;
+    return connection.ok() && hasExtension(connection.get(), "XInputExtension")
+        && hasExtension(connection.get(), "XTEST");
 }
 
 bool accessibilityBusEnabled()

@@ -307,8 +307,8 @@ bool XTestKeyboardEvents::flushAndCheck()
 // Mapping notifications reach every client; this connection never reads them otherwise.
 void XTestKeyboardEvents::discardEvents()
 {
-    while (auto* event = xcb_poll_for_event(connection_.get()))
-        std::free(event);
+    while (XcbPtr<xcb_generic_event_t>(xcb_poll_for_event(connection_.get())))
+        ;
 }
 
 } // namespace veskaro::platform::linux_impl
