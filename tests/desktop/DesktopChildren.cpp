@@ -9,6 +9,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -222,6 +225,65 @@ void enableAccessibilityBus()
     std::system("dbus-send --session --dest=org.a11y.Bus --print-reply /org/a11y/bus "
                 "org.freedesktop.DBus.Properties.Set string:org.a11y.Status string:IsEnabled variant:boolean:true "
                 ">/dev/null 2>&1");
+}
+
+namespace {
+
+bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds timeout)
+{
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!condition() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    return condition();
+}
+
+std::string accessibilityBusAddress()
+{
+    std::string file = std::string(std::getenv("XDG_RUNTIME_DIR")) + "/a11y-address";
+    std::system(("dbus-send --session --print-reply=literal --dest=org.a11y.Bus /org/a11y/bus "
+                 "org.a11y.Bus.GetAddress > "
+        + file)
+                    .c_str());
+    std::string address;
+    std::ifstream(file) >> address;
+    return address;
+}
+
+} // namespace
+
+QuietSessionBus::QuietSessionBus()
+{
+    using namespace std::chrono_literals;
+    std::string runtime = std::getenv("XDG_RUNTIME_DIR");
+    std::string socket = runtime + "/quiet-session-bus";
+    std::string config = runtime + "/quiet-session-bus.conf";
+    std::ofstream(config) << "<busconfig><type>session</type><listen>unix:path=" << socket
+                          << "</listen><policy context=\"default\"><allow send_destination=\"*\"/>"
+                             "<allow receive_sender=\"*\"/><allow own=\"*\"/></policy></busconfig>";
+    address = "unix:path=" + socket;
+    daemon_ = std::make_unique<ChildProcess>(
+        std::vector<std::string> { "dbus-daemon", "--nofork", "--config-file=" + config });
+    eventually([&] { return std::filesystem::exists(socket); }, 10s);
+    announcer_ = std::make_unique<ChildProcess>(std::vector<std::string> { VESKARO_SYSTEM_PYTHON, "-m", "dbusmock",
+                                                    "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus" },
+        std::vector<std::pair<std::string, std::string>> { { "DBUS_SESSION_BUS_ADDRESS", address } });
+    std::string send = "DBUS_SESSION_BUS_ADDRESS=" + address + " dbus-send --session --print-reply"
+        + " --dest=org.a11y.Bus /org/a11y/bus org.freedesktop.DBus.Mock.";
+    std::string accessibilityBus = accessibilityBusAddress();
+    eventually(
+        [&] {
+            return std::system((send
+                       + "AddProperty string:org.a11y.Status string:IsEnabled "
+                         "variant:boolean:true >/dev/null 2>&1")
+                                   .c_str())
+                == 0;
+        },
+        10s);
+    std::system((send
+        + "AddMethod string:org.a11y.Bus string:GetAddress string: string:s "
+          "string:\"ret = '"
+        + accessibilityBus + "'\" >/dev/null 2>&1")
+                    .c_str());
 }
 
 int desktopTestMain(int argc, char** argv)

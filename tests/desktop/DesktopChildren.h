@@ -3,6 +3,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -77,6 +78,18 @@ std::string parameterName(std::string field);
 
 // Turns the accessibility bus on, as a user does in the desktop's accessibility settings.
 void enableAccessibilityBus();
+
+// A session bus for the application under test that activates nothing (a keyring started on demand
+// would grab the keyboard). On it, a stand-in announces the session's accessibility bus, enabled.
+class QuietSessionBus {
+public:
+    QuietSessionBus();
+    std::string address;
+
+private:
+    std::unique_ptr<ChildProcess> daemon_;
+    std::unique_ptr<ChildProcess> announcer_;
+};
 
 // The main function of a desktop test binary: runs a child mode when asked for one; otherwise turns
 // the accessibility bus on, creates the application object and runs the tests.

@@ -66,60 +66,6 @@ private:
     XcbConnection x_;
 };
 
-// The application's own session bus activates nothing (a keyring started on demand would grab the
-// keyboard). On it, a stand-in announces the session's accessibility bus, enabled.
-struct ApplicationBus {
-    ApplicationBus()
-    {
-        std::string runtime = std::getenv("XDG_RUNTIME_DIR");
-        std::string socket = runtime + "/main-road-bus";
-        std::string config = runtime + "/main-road-bus.conf";
-        std::ofstream(config) << "<busconfig><type>session</type><listen>unix:path=" << socket
-                              << "</listen><policy context=\"default\"><allow send_destination=\"*\"/>"
-                                 "<allow receive_sender=\"*\"/><allow own=\"*\"/></policy></busconfig>";
-        address = "unix:path=" + socket;
-        daemon = std::make_unique<ChildProcess>(
-            std::vector<std::string> { "dbus-daemon", "--nofork", "--config-file=" + config });
-        eventually([&] { return std::filesystem::exists(socket); }, 10s);
-        announcer = std::make_unique<ChildProcess>(std::vector<std::string> { VESKARO_SYSTEM_PYTHON, "-m", "dbusmock",
-                                                       "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus" },
-            std::vector<std::pair<std::string, std::string>> { { "DBUS_SESSION_BUS_ADDRESS", address } });
-        std::string send = "DBUS_SESSION_BUS_ADDRESS=" + address + " dbus-send --session --print-reply"
-            + " --dest=org.a11y.Bus /org/a11y/bus org.freedesktop.DBus.Mock.";
-        std::string accessibilityBus = readAccessibilityBusAddress();
-        eventually(
-            [&] {
-                return std::system((send
-                           + "AddProperty string:org.a11y.Status string:IsEnabled "
-                             "variant:boolean:true >/dev/null 2>&1")
-                                       .c_str())
-                    == 0;
-            },
-            10s);
-        std::system((send
-            + "AddMethod string:org.a11y.Bus string:GetAddress string: string:s "
-              "string:\"ret = '"
-            + accessibilityBus + "'\" >/dev/null 2>&1")
-                        .c_str());
-    }
-
-    static std::string readAccessibilityBusAddress()
-    {
-        std::string file = std::string(std::getenv("XDG_RUNTIME_DIR")) + "/a11y-address";
-        std::system(("dbus-send --session --print-reply=literal --dest=org.a11y.Bus /org/a11y/bus "
-                     "org.a11y.Bus.GetAddress > "
-            + file)
-                        .c_str());
-        std::string address;
-        std::ifstream(file) >> address;
-        return address;
-    }
-
-    std::string address;
-    std::unique_ptr<ChildProcess> daemon;
-    std::unique_ptr<ChildProcess> announcer;
-};
-
 // The application, its dictation service and sound, and a GTK entry with the focus.
 class MainRoad : public ::testing::Test {
 protected:
@@ -133,7 +79,7 @@ protected:
             "--exit-idle-time=-1", "--disable-shm=true", "-F", "/dev/null",
             "--load=module-native-protocol-unix auth-anonymous=1", "--load=module-sine-source rate=16000" });
         ASSERT_TRUE(eventually([&] { return std::filesystem::exists(pulseSocket); }, 10s));
-        bus = std::make_unique<ApplicationBus>();
+        bus = std::make_unique<QuietSessionBus>();
         app = std::make_unique<ChildProcess>(std::vector<std::string> { VESKARO_EXECUTABLE },
             std::vector<std::pair<std::string, std::string>> {
                 { "VESKARO_API_BASE", service.baseUrl() }, { "DBUS_SESSION_BUS_ADDRESS", bus->address } });
@@ -156,7 +102,7 @@ protected:
     test::TestDictationService service;
     Keyboard keyboard;
     std::unique_ptr<ChildProcess> sound;
-    std::unique_ptr<ApplicationBus> bus;
+    std::unique_ptr<QuietSessionBus> bus;
     std::unique_ptr<ChildProcess> app;
     std::unique_ptr<ChildProcess> window;
 };
