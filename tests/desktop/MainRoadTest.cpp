@@ -168,10 +168,16 @@ TEST_F(MainRoad, ADictationIsInsertedIntoAGtkEntryAndReadBack) { dictate(); }
 TEST_F(MainRoad, TheUndoKeyRemovesTheInsertedText)
 {
     dictate();
-    // The text shows as soon as it is written; the application confirms it by reading back first.
-    std::this_thread::sleep_for(1s);
-    keyboard.press({ controlL, altL, keyZ }, 100ms);
-    EXPECT_EQ(waitForFieldText(*window, "gtk entry", "", 5s), "");
+    // The text shows as soon as it is written, but undo is offered only once the application has read
+    // it back, which on a busy machine may come later; a press before that only says there is nothing
+    // to undo. So the key is pressed again while the field keeps the text, inside the undo window.
+    auto deadline = std::chrono::steady_clock::now() + 4s;
+    std::optional<std::string> text;
+    do {
+        keyboard.press({ controlL, altL, keyZ }, 100ms);
+        text = waitForFieldText(*window, "gtk entry", "", 1s);
+    } while (text != "" && std::chrono::steady_clock::now() < deadline);
+    EXPECT_EQ(text, "");
 }
 
 } // namespace
