@@ -168,14 +168,16 @@ TEST_F(MainRoad, ADictationIsInsertedIntoAGtkEntryAndReadBack) { dictate(); }
 TEST_F(MainRoad, TheUndoKeyRemovesTheInsertedText)
 {
     dictate();
-    // The text shows as soon as it is written, but undo is offered only once the application has read
-    // it back, which on a busy machine may come later; a press before that only says there is nothing
-    // to undo. So the key is pressed again while the field keeps the text, inside the undo window.
-    auto deadline = std::chrono::steady_clock::now() + 4s;
+    // The user reads the text before undoing it. Undo is offered once the application has read the
+    // text back, which a busy machine may delay past that (and a grab of ⌃⌥Z during the read-back
+    // takes the focus from the field, so the text cannot be confirmed): a press that finds nothing to
+    // undo is repeated while the field keeps the text, inside the undo window.
+    std::this_thread::sleep_for(1s);
+    auto deadline = std::chrono::steady_clock::now() + 3s;
     std::optional<std::string> text;
     do {
         keyboard.press({ controlL, altL, keyZ }, 100ms);
-        text = waitForFieldText(*window, "gtk entry", "", 1s);
+        text = waitForFieldText(*window, "gtk entry", "", 1500ms);
     } while (text != "" && std::chrono::steady_clock::now() < deadline);
     EXPECT_EQ(text, "");
 }
