@@ -1,4 +1,6 @@
 #include "app/AppDelegate.h"
+#include "bar/HUD.h"
+#include "bar/VoiceHUDPanel.h"
 #include "config/Modes.h"
 #include "platform/LaunchArguments.h"
 #include "platform/linux/CanberraSounds.h"
@@ -8,6 +10,7 @@
 #include "platform/linux/DesktopWorkspace.h"
 #include "platform/linux/DisplaySession.h"
 #include "platform/linux/FfmpegAudioFiles.h"
+#include "platform/linux/GSettingsMotionPreference.h"
 #include "platform/linux/InsertionBackends.h"
 #include "platform/linux/JsonUserDefaults.h"
 #include "platform/linux/LinuxAccessibilityTrust.h"
@@ -18,6 +21,8 @@
 #include "platform/linux/QtKeyEventMonitors.h"
 #include "platform/linux/QtStatusItem.h"
 #include "platform/linux/SecretCredentialStore.h"
+#include "platform/linux/XInputMouseEventMonitors.h"
+#include "platform/linux/XcbCompositor.h"
 #include "platform/linux/XcbHotKeys.h"
 #include "platform/linux/XkbKeyboardLayout.h"
 
@@ -113,6 +118,13 @@ int main(int argc, char** argv)
     install<KeyEventMonitors>(keyEventMonitors);
     linux_impl::XkbKeyboardLayout keyboardLayout;
     install<KeyboardLayout>(keyboardLayout);
+    linux_impl::XInputMouseEventMonitors mouseEventMonitors;
+    install<MouseEventMonitors>(mouseEventMonitors);
+    linux_impl::GSettingsMotionPreference motion;
+    install<MotionPreference>(motion);
+    linux_impl::XcbCompositor compositor;
+    install<Compositor>(compositor);
+    HUD::shared().setPanelFactory([](VoiceHUDModel& model) { return std::make_unique<VoiceHUDPanel>(model); });
 
     // Text insertion: accessibility, the frontmost application, key events, the clipboard, secure input.
     linux_impl::InsertionBackends insertionBackends;
