@@ -34,7 +34,6 @@ class BarView : public ::testing::Test {
 protected:
     BarView()
     {
-        setModes(defaultModes());
         host.setAutoFillBackground(true);
         QPalette palette;
         palette.setColor(QPalette::Window, grey);
@@ -98,6 +97,8 @@ protected:
         return left < 0 ? 0 : right - left + 1;
     }
 
+    // The view makes one menu row per writing mode when it is made.
+    bool modesSet_ = (setModes(defaultModes()), true);
     VirtualDispatcher clock;
     ScopedInstall<platform::Dispatcher> installClock_ { clock };
     FakeUserDefaults defaults;
