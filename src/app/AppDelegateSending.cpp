@@ -85,7 +85,8 @@ void AppDelegate::failSending(const std::string& message, const std::optional<st
 void AppDelegate::handleDictateSuccess(
     const std::string& text, const std::string& mode, std::function<void()> completion)
 {
-    std::string normalized = mode == "plain" || mode == "chat" ? flattenNewlines(text) : std::string(unicode::trimWhitespaceAndNewlines(text));
+    std::string normalized = mode == "plain" || mode == "chat" ? flattenNewlines(text)
+                                                               : std::string(unicode::trimWhitespaceAndNewlines(text));
     latest.latestText = normalized;
     latest.latestTextMode = mode;
     latest.lastResultText = normalized;
