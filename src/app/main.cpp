@@ -1,17 +1,22 @@
 #include "app/AppDelegate.h"
 #include "config/Modes.h"
 #include "platform/LaunchArguments.h"
+#include "platform/linux/ArchiveDiskImages.h"
 #include "platform/linux/CanberraSounds.h"
 #include "platform/linux/CurlHttpClient.h"
 #include "platform/linux/DBusNotifications.h"
 #include "platform/linux/DBusSingleInstance.h"
 #include "platform/linux/DesktopWorkspace.h"
 #include "platform/linux/DisplaySession.h"
+#include "platform/linux/Ed25519CodeSigning.h"
 #include "platform/linux/FfmpegAudioFiles.h"
 #include "platform/linux/InsertionBackends.h"
 #include "platform/linux/JsonUserDefaults.h"
 #include "platform/linux/LinuxAccessibilityTrust.h"
 #include "platform/linux/LogindSessionEvents.h"
+#include "platform/linux/PlistBundles.h"
+#include "platform/linux/PosixChildProcesses.h"
+#include "platform/linux/PosixFileManager.h"
 #include "platform/linux/PulseAudioCapture.h"
 #include "platform/linux/QtApplication.h"
 #include "platform/linux/QtDispatcher.h"
@@ -67,6 +72,8 @@ template <class Capability, class Implementation> void install(Implementation& i
 int main(int argc, char** argv)
 {
     setLaunchArguments(std::vector<std::string>(argv, argv + argc));
+    // A peer that closes a pipe or socket early must give an error, not end the process.
+    std::signal(SIGPIPE, SIG_IGN);
     if (auto reason = linux_impl::unsupportedSessionReason()) {
         std::fprintf(stderr, "%s\n", reason->c_str());
         return 1;
@@ -113,6 +120,18 @@ int main(int argc, char** argv)
     install<KeyEventMonitors>(keyEventMonitors);
     linux_impl::XkbKeyboardLayout keyboardLayout;
     install<KeyboardLayout>(keyboardLayout);
+
+    // The self-updater: bundles, signatures, update images, child processes, files.
+    linux_impl::PlistBundles bundles;
+    install<Bundles>(bundles);
+    linux_impl::Ed25519CodeSigning codeSigning;
+    install<CodeSigning>(codeSigning);
+    linux_impl::ArchiveDiskImages diskImages;
+    install<DiskImages>(diskImages);
+    linux_impl::PosixChildProcesses childProcesses;
+    install<ChildProcesses>(childProcesses);
+    linux_impl::PosixFileManager fileManager;
+    install<FileManager>(fileManager);
 
     // Text insertion: accessibility, the frontmost application, key events, the clipboard, secure input.
     linux_impl::InsertionBackends insertionBackends;
