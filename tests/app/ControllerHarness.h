@@ -35,8 +35,11 @@ protected:
     void launch(std::vector<std::string> arguments = {});
 
     // ⌃⌥D.
-    void pressRecordKey() { ASSERT_TRUE(hotKeys.press(2, AppDelegate::controlOptionMask)) << "⌃⌥D not registered"; }
-    void releaseRecordKey() { hotKeys.release(2, AppDelegate::controlOptionMask); }
+    void pressRecordKey()
+    {
+        ASSERT_TRUE(hotKeys.press(2, HotKeyRegistrations::controlOptionMask)) << "⌃⌥D not registered";
+    }
+    void releaseRecordKey() { hotKeys.release(2, HotKeyRegistrations::controlOptionMask); }
     void advance(double seconds) { clock().advance(seconds); }
     // The user speaks for `seconds`: the microphone delivers them while the clock runs on.
     void speak(double seconds);

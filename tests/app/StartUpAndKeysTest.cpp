@@ -176,7 +176,7 @@ TEST_F(HotKeyTable, EscIsGrabbedOnlyWhileARecordingCanBeCancelledAndCancellingIs
         pressRecordKey();
         EXPECT_EQ(hotKeys.isRegistered(escKey, 0), cancelEnabled);
         EXPECT_EQ(hotKeys.isRegistered(escKey, 0x1800), cancelEnabled);
-        hotKeys.deliver(AppDelegate::escHotKeyId, true);
+        hotKeys.deliver(HotKeyRegistrations::escHotKeyId, true);
         EXPECT_FALSE(app->pushToTalk().canCancel());
         EXPECT_FALSE(hotKeys.isRegistered(escKey, 0));
         releaseRecordKey();
@@ -235,7 +235,7 @@ TEST_F(HotKeyTable, ModifierOnlyKeysStartHeldBackAndSecureInputStopsThem)
     EXPECT_EQ(sounds.played, std::vector<std::string> { "Tink" });
     monitors.sendGlobal(modifierChange(ModifierKey::fn, {}));
     ASSERT_TRUE(waitUntilIdle());
-    EXPECT_EQ(app->latestResultStatus(), "入力しました");
+    EXPECT_EQ(app->latestResult().lastResultStatus, "入力しました");
 
     desktop().secureInput.enabled = true;
     HUD::shared().clearRequests();
@@ -355,7 +355,7 @@ TEST_F(HotKeyTable, AModifierOnlyStartThatFailsSpeaksUpOnlyAtTheRelease)
         workspace.panes.clear();
         monitors.sendGlobal(modifierChange(ModifierKey::rightCommand, { ModifierKey::rightCommand }));
         EXPECT_TRUE(barTexts().empty()) << "nothing while the key is held";
-        EXPECT_EQ(app->latestResultStatus(), "録音を開始できませんでした");
+        EXPECT_EQ(app->latestResult().lastResultStatus, "録音を開始できませんでした");
         monitors.sendGlobal(modifierChange(ModifierKey::rightCommand, {}));
         EXPECT_EQ(barTexts(), std::vector<std::string> { c.shown });
         EXPECT_TRUE(workspace.panes.empty()) << "no pane opens for a held-back start";
@@ -371,7 +371,7 @@ TEST_F(HotKeyTable, TheBarsStartButtonNeedsAccessibility)
     HUD::shared().onStart()();
     EXPECT_FALSE(app->pushToTalk().isRecording());
     EXPECT_EQ(lastBarShow()->text, "自動入力を使うには、Macの設定でVESKARO Voiceのアクセシビリティを許可してください");
-    EXPECT_EQ(app->latestResultStatus(), "録音を開始できませんでした");
+    EXPECT_EQ(app->latestResult().lastResultStatus, "録音を開始できませんでした");
     ASSERT_FALSE(workspace.panes.empty());
     EXPECT_EQ(workspace.panes.back().anchor, "Privacy_Accessibility");
     EXPECT_EQ(trust.prompts, promptedEarlier ? 0 : 1);
