@@ -1,4 +1,6 @@
 #include "app/AppDelegate.h"
+#include "bar/HUD.h"
+#include "bar/VoiceHUDPanel.h"
 #include "config/Modes.h"
 #include "platform/LaunchArguments.h"
 #include "platform/SingleInstance.h"
@@ -63,6 +65,7 @@ int main(int argc, char** argv)
     quitOnSignals(app);
 
     linux_impl::LinuxPlatform linuxPlatform;
+    HUD::shared().setPanelFactory([](VoiceHUDModel& model) { return std::make_unique<VoiceHUDPanel>(model); });
 
     auto delegate = std::make_shared<AppDelegate>();
     bool first = singleInstance().claim([weak = std::weak_ptr<AppDelegate>(delegate)] {

@@ -10,6 +10,7 @@
 #include "platform/linux/Ed25519CodeSigning.h"
 #include "platform/linux/EwmhFrontmostApplication.h"
 #include "platform/linux/FfmpegAudioFiles.h"
+#include "platform/linux/GSettingsMotionPreference.h"
 #include "platform/linux/JsonUserDefaults.h"
 #include "platform/linux/LinuxAccessibilityTrust.h"
 #include "platform/linux/LinuxSecureInput.h"
@@ -24,7 +25,9 @@
 #include "platform/linux/QtStatusItem.h"
 #include "platform/linux/SecretCredentialStore.h"
 #include "platform/linux/X11Pasteboard.h"
+#include "platform/linux/XInputMouseEventMonitors.h"
 #include "platform/linux/XTestKeyboardEvents.h"
+#include "platform/linux/XcbCompositor.h"
 #include "platform/linux/XcbHotKeys.h"
 #include "platform/linux/XkbKeyboardLayout.h"
 
@@ -82,6 +85,14 @@ public:
     ScopedInstall<KeyEventMonitors> keyEventMonitorsInstalled { keyEventMonitors };
     XkbKeyboardLayout keyboardLayout;
     ScopedInstall<KeyboardLayout> keyboardLayoutInstalled { keyboardLayout };
+    // The floating bar: outside clicks from XInput2 raw presses, reduce motion from GSettings, and
+    // whether a compositor blends the screen.
+    XInputMouseEventMonitors mouseEventMonitors;
+    ScopedInstall<MouseEventMonitors> mouseEventMonitorsInstalled { mouseEventMonitors };
+    GSettingsMotionPreference motion;
+    ScopedInstall<MotionPreference> motionInstalled { motion };
+    XcbCompositor compositor;
+    ScopedInstall<Compositor> compositorInstalled { compositor };
     // Text insertion: fields over AT-SPI, the active window from EWMH, keys through XTest, the
     // CLIPBOARD selection, and secure input from the lock state and the focused field.
     AtspiAccessibility accessibility;
