@@ -64,10 +64,11 @@ protected:
         // The offer is accepted; every other alert is closed.
         application.answer
             = [](const FakeApplication::Alert& alert) { return alert.buttons.front() == "入れ替える" ? 0 : 1; };
-        HUD::shared().clearRequests();
+        HUD::shared().setRequestObserver([this](const HUD::Request& request) { barRequests.push_back(request); });
     }
     ~UpdaterTest() override
     {
+        HUD::shared().setRequestObserver(nullptr);
         updater.reset();
         clock.runUntilIdle();
     }
@@ -135,7 +136,7 @@ protected:
     std::vector<std::string> barTexts() const
     {
         std::vector<std::string> texts;
-        for (auto& request : HUD::shared().requests())
+        for (auto& request : barRequests)
             if (request.kind == HUD::Request::Kind::show)
                 texts.push_back(request.text);
         return texts;
@@ -168,6 +169,7 @@ protected:
     ScopedInstall<platform::HttpClient> installHttp { http };
     std::shared_ptr<Updater> updater = std::make_shared<Updater>();
     bool busy = false;
+    std::vector<HUD::Request> barRequests;
 };
 
 TEST_F(UpdaterTest, ChecksAMinuteAfterLaunchThenAtTheFirstTickTwentyHoursAfterTheLastAnswer)
@@ -349,15 +351,15 @@ TEST_F(UpdaterTest, DownloadsThatDoNotMatchTheManifestEndInTheInstallByHandAlert
     for (const Case& c : cases) {
         service.publish(200, c.manifest);
         application.alerts.clear();
-        HUD::shared().clearRequests();
+        barRequests.clear();
         checkNow(true);
         ASSERT_TRUE(settleInstall()) << c.what;
         ASSERT_EQ(application.alerts.size(), 2u) << c.what;
         EXPECT_EQ(application.alerts[1].informativeText, c.text + byHandTail) << c.what;
         EXPECT_TRUE(workFolders().empty()) << c.what << ": the work folder is removed";
         EXPECT_FALSE(fs::exists(staged())) << c.what;
-        ASSERT_FALSE(HUD::shared().requests().empty());
-        EXPECT_EQ(HUD::shared().requests().back().kind, HUD::Request::Kind::hide) << c.what;
+        ASSERT_FALSE(barRequests.empty());
+        EXPECT_EQ(barRequests.back().kind, HUD::Request::Kind::hide) << c.what;
     }
     EXPECT_TRUE(processes.started.empty());
 }
@@ -412,8 +414,8 @@ TEST_F(UpdaterTest, TheNextLaunchAnnouncesTheVersionOrExplainsTheRollback)
     updater->start();
     EXPECT_FALSE(defaults.string("update_target")) << "announced once";
     EXPECT_TRUE(application.alerts.empty());
-    ASSERT_FALSE(HUD::shared().requests().empty());
-    auto& shown = HUD::shared().requests().back();
+    ASSERT_FALSE(barRequests.empty());
+    auto& shown = barRequests.back();
     EXPECT_EQ(shown.text, "✅ VESKARO Voice 1.0.0 になりました");
     EXPECT_EQ(shown.seconds, 3.0);
 
@@ -425,10 +427,10 @@ TEST_F(UpdaterTest, TheNextLaunchAnnouncesTheVersionOrExplainsTheRollback)
     EXPECT_FALSE(defaults.string("update_target"));
 
     auto third = std::make_shared<Updater>();
-    HUD::shared().clearRequests();
+    barRequests.clear();
     third->start();
     EXPECT_EQ(application.alerts.size(), 1u) << "without update_target nothing is shown";
-    EXPECT_TRUE(HUD::shared().requests().empty());
+    EXPECT_TRUE(barRequests.empty());
 }
 
 } // namespace
