@@ -1,4 +1,5 @@
 #include "app/AppDelegate.h"
+#include "app/LaunchOptions.h"
 #include "bar/HUD.h"
 #include "bar/VoiceHUDPanel.h"
 #include "config/Modes.h"
@@ -48,6 +49,8 @@ void quitOnSignals(QCoreApplication& app)
 int main(int argc, char** argv)
 {
     setLaunchArguments(std::vector<std::string>(argv, argv + argc));
+    // A peer that closes a pipe or socket early must give an error, not end the process.
+    std::signal(SIGPIPE, SIG_IGN);
     if (auto reason = linux_impl::unsupportedSessionReason()) {
         std::fprintf(stderr, "%s\n", reason->c_str());
         return 1;
@@ -66,11 +69,13 @@ int main(int argc, char** argv)
     HUD::shared().setPanelFactory([](VoiceHUDModel& model) { return std::make_unique<VoiceHUDPanel>(model); });
 
     auto delegate = std::make_shared<AppDelegate>();
-    bool first = singleInstance().claim([weak = std::weak_ptr<AppDelegate>(delegate)] {
-        if (auto strong = weak.lock())
-            strong->applicationShouldHandleReopen();
-    });
-    if (!first)
+    // A preview only shows a window: it runs beside the application and neither takes its name nor
+    // hands itself over to it.
+    bool preview = hasArgument(launchArguments(), "--ui-preview");
+    if (!preview && !singleInstance().claim([weak = std::weak_ptr<AppDelegate>(delegate)] {
+            if (auto strong = weak.lock())
+                strong->applicationShouldHandleReopen();
+        }))
         return 0;
 
     mainQueue().async([delegate] { delegate->applicationDidFinishLaunching(); });

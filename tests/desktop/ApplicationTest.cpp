@@ -15,6 +15,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -69,6 +70,29 @@ TEST(Application, StartsGrabsTheBackupKeyAndRecordsWhileItIsHeld)
     EXPECT_FALSE(app.waitExit(0ms)) << "the application ended after the answer";
     app.stop();
     EXPECT_FALSE(x.grabbedElsewhere(keyD, controlAlt)) << "the grab ends with the process";
+}
+
+// A preview only shows a window: it neither takes the application's name on the session bus nor hands
+// itself over to the application, so the two run side by side in either order.
+TEST(Application, APreviewRunsBesideTheApplicationWithoutTakingItsName)
+{
+    ASSERT_TRUE(std::getenv("DISPLAY") && std::getenv("XDG_RUNTIME_DIR")) << "run inside scripts/desktop-session";
+    veskaro::test::TestDictationService service;
+    QuietBus bus("preview-bus");
+    std::vector<std::pair<std::string, std::string>> env { { "VESKARO_API_BASE", service.baseUrl() },
+        { "DBUS_SESSION_BUS_ADDRESS", bus.address() } };
+    XServer x;
+
+    ChildProcess preview({ VESKARO_EXECUTABLE, "--ui-preview" }, env);
+    ASSERT_TRUE(eventually([&] { return x.showsWindowOf(preview.pid()); }, 20s)) << "the preview shows no window";
+    ChildProcess app({ VESKARO_EXECUTABLE }, env);
+    EXPECT_TRUE(eventually([&] { return x.grabbedElsewhere(keyD, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1); }, 20s))
+        << "the application handed over to the preview instead of starting";
+    ChildProcess second({ VESKARO_EXECUTABLE, "--ui-preview" }, env);
+    EXPECT_TRUE(eventually([&] { return x.showsWindowOf(second.pid()); }, 20s))
+        << "a preview beside the application handed over to it";
+    EXPECT_FALSE(preview.waitExit(0ms));
+    EXPECT_FALSE(app.waitExit(0ms));
 }
 
 // The application with stored key bindings, a sine-tone microphone and a dictation service that refuses

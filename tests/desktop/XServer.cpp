@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <xcb/xtest.h>
 
+#include <algorithm>
 #include <thread>
 
 namespace veskaro::desktoptest {
@@ -95,6 +96,7 @@ std::vector<XServer::Window> XServer::mappedWindows()
     if (!tree)
         return windows;
     xcb_atom_t typeAtom = platform::linux_impl::internAtom(c, "_NET_WM_WINDOW_TYPE");
+    xcb_atom_t pidAtom = platform::linux_impl::internAtom(c, "_NET_WM_PID");
     xcb_window_t* children = xcb_query_tree_children(tree.get());
     for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
         xcb_window_t id = children[i];
@@ -106,7 +108,7 @@ std::vector<XServer::Window> XServer::mappedWindows()
         if (!geometry)
             continue;
         Window window { id, geometry->x, geometry->y, geometry->width, geometry->height,
-            bool(attributes->override_redirect), {}, {} };
+            bool(attributes->override_redirect), {}, {}, {} };
         XcbPtr<xcb_get_property_reply_t> wmClass(
             xcb_get_property_reply(c, xcb_get_property(c, 0, id, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 256), nullptr));
         if (wmClass) {
@@ -124,9 +126,20 @@ std::vector<XServer::Window> XServer::mappedWindows()
             for (int t = 0; t < xcb_get_property_value_length(types.get()) / 4; ++t)
                 window.types.push_back(platform::linux_impl::atomName(c, atoms[t]));
         }
+        XcbPtr<xcb_get_property_reply_t> pid(
+            xcb_get_property_reply(c, xcb_get_property(c, 0, id, pidAtom, XCB_ATOM_CARDINAL, 0, 1), nullptr));
+        if (pid && pid->format == 32 && xcb_get_property_value_length(pid.get()) == 4)
+            window.pid = *static_cast<const std::uint32_t*>(xcb_get_property_value(pid.get()));
         windows.push_back(std::move(window));
     }
     return windows;
+}
+
+bool XServer::showsWindowOf(pid_t pid)
+{
+    auto windows = mappedWindows();
+    return std::any_of(
+        windows.begin(), windows.end(), [&](const Window& window) { return window.pid == std::uint32_t(pid); });
 }
 
 } // namespace veskaro::desktoptest

@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <optional>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 namespace veskaro::desktoptest {
@@ -52,16 +53,19 @@ public:
 
     // What the screen shows in the rectangle (24-bit screens); nothing when it cannot be read.
     std::optional<ScreenImage> capture(int x, int y, int width, int height);
-    // Top-level windows that are mapped now, with their WM_CLASS class name and _NET_WM_WINDOW_TYPE
-    // atom names.
+    // Top-level windows that are mapped now, with their WM_CLASS class name, _NET_WM_WINDOW_TYPE atom
+    // names and _NET_WM_PID.
     struct Window {
         xcb_window_t id;
         int x, y, width, height;
         bool overrideRedirect;
         std::string windowClass;
         std::vector<std::string> types;
+        std::optional<std::uint32_t> pid;
     };
     std::vector<Window> mappedWindows();
+    // Whether a window of this process shows on the screen.
+    bool showsWindowOf(pid_t pid);
 
 private:
     platform::linux_impl::XcbConnection x_;
