@@ -20,24 +20,6 @@ namespace veskaro {
 
 namespace {
 
-// Trimmed of white space and line breaks at both ends.
-std::string trimmed(std::string_view text)
-{
-    static constexpr std::string_view lineBreaks[] = { "\n", "\r", "\v", "\f", "\u0085", "\u2028", "\u2029" };
-    while (true) {
-        std::string_view before = text;
-        text = unicode::trimBlanks(text);
-        for (std::string_view lineBreak : lineBreaks) {
-            if (text.starts_with(lineBreak))
-                text.remove_prefix(lineBreak.size());
-            if (text.ends_with(lineBreak))
-                text.remove_suffix(lineBreak.size());
-        }
-        if (text.size() == before.size())
-            return std::string(text);
-    }
-}
-
 std::string withDiagnostic(const std::string& message, const std::optional<std::string>& diagnostic)
 {
     return diagnostic ? message + "\n" + *diagnostic : message;
@@ -103,7 +85,8 @@ void AppDelegate::failSending(const std::string& message, const std::optional<st
 void AppDelegate::handleDictateSuccess(
     const std::string& text, const std::string& mode, std::function<void()> completion)
 {
-    std::string normalized = mode == "plain" || mode == "chat" ? flattenNewlines(text) : trimmed(text);
+    std::string normalized = mode == "plain" || mode == "chat" ? flattenNewlines(text)
+                                                               : std::string(unicode::trimWhitespaceAndNewlines(text));
     latest.latestText = normalized;
     latest.latestTextMode = mode;
     latest.lastResultText = normalized;

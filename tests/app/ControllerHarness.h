@@ -4,6 +4,7 @@
 #include "bar/HUD.h"
 #include "platform/linux/CurlHttpClient.h"
 #include "platform/linux/FfmpegAudioFiles.h"
+#include "platform/linux/PlistBundles.h"
 #include "support/FakeAudioCapture.h"
 #include "support/FakeCredentialStore.h"
 #include "support/FakeDesktop.h"
@@ -13,6 +14,7 @@
 #include "support/FakeKeyboardLayout.h"
 #include "support/FakeStatusItem.h"
 #include "support/FakeUserDefaults.h"
+#include "support/FakeVoiceHUDPresenter.h"
 #include "support/FakeWorkspace.h"
 #include "support/HttpClientProbe.h"
 #include "support/TestDictationService.h"
@@ -48,6 +50,9 @@ protected:
     // A focused, writable text field in the frontmost application.
     std::shared_ptr<FakeElement> openField(std::u16string value = u"");
 
+    // What the bar was asked to show since the test began (or since clearBarRequests), in order.
+    const std::vector<HUD::Request>& barRequests() const { return barRequests_; }
+    void clearBarRequests() { barRequests_.clear(); }
     // Texts the bar was asked to show (show and awaiting confirmation), in order.
     std::vector<std::string> barTexts() const;
     // The last show of the bar.
@@ -82,8 +87,12 @@ protected:
     platform::linux_impl::CurlHttpClient curl;
     HttpClientProbe http { curl };
     std::shared_ptr<AppDelegate> app;
+    // The test executable lies in no bundle: a local build of version 0.
+    platform::linux_impl::PlistBundles bundles;
+    FakeVoiceHUDPanels barPanels;
 
 private:
+    std::vector<HUD::Request> barRequests_;
     ScopedInstall<platform::UserDefaults> installDefaults_ { defaults };
     ScopedInstall<platform::CredentialStore> installCredentials_ { credentials };
     ScopedInstall<platform::HotKeys> installHotKeys_ { hotKeys };
@@ -99,6 +108,7 @@ private:
     ScopedInstall<platform::HttpClient> installHttp_ { http };
     ScopedInstall<platform::AudioCapture> installMicrophone_ { microphone };
     ScopedInstall<platform::AudioFiles> installFiles_ { files };
+    ScopedInstall<platform::Bundles> installBundles_ { bundles };
 };
 
 } // namespace veskaro::test

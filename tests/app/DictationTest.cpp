@@ -19,6 +19,9 @@ class Dictation : public ControllerTest {
 protected:
     void SetUp() override
     {
+        // Registered by an earlier run: the registration answer would come on the HTTP thread, racing
+        // the virtual clock that the warm-up runs on.
+        credentials.preload(service.issuedToken);
         launch();
         field = openField(u"");
     }
@@ -61,7 +64,7 @@ TEST_F(Dictation, HoldToTalkListensSendsInsertsAndConfirms)
     EXPECT_EQ(sounds.played, (std::vector<std::string> { "Tink", "Pop" }));
     EXPECT_EQ(app->latestResult().lastResultStatus, "入力しました");
     EXPECT_EQ(app->latestResult().lastResultText, "こんにちは。");
-    EXPECT_EQ(HUD::shared().requests().back().kind, Kind::done);
+    EXPECT_EQ(barRequests().back().kind, Kind::done);
     EXPECT_EQ(status.symbol(), "checkmark.circle.fill");
     advance(0.9);
     EXPECT_EQ(status.symbol(), "mic.fill");
@@ -130,7 +133,7 @@ TEST_F(Dictation, TheRecordingLimitPausesForConfirmationAndTheKeySendsIt)
     advance(600);
     EXPECT_EQ(app->pushToTalk().state, PTTState::awaitingConfirmation());
     EXPECT_EQ(sounds.played, (std::vector<std::string> { "Tink", "Pop" }));
-    EXPECT_EQ(HUD::shared().requests().back().kind, Kind::awaitingConfirmation);
+    EXPECT_EQ(barRequests().back().kind, Kind::awaitingConfirmation);
     EXPECT_EQ(barTexts().back(), "録音が10分になったため停止しました。↑ または ⌃⌥D を押すと確定、Escで取り消します。");
     EXPECT_EQ(status.symbol(), "mic.fill");
     EXPECT_TRUE(hotKeys.isRegistered(53, 0)) << "still cancellable";
@@ -310,7 +313,7 @@ TEST_F(Dictation, ThePracticeStepOfAKeyGuideWindowTakesTheTextInsteadOfTheField)
     EXPECT_EQ(guide.practiceReceived(), std::vector<std::string> { "こんにちは。" });
     EXPECT_TRUE(field->writes.empty());
     EXPECT_EQ(app->latestResult().lastResultStatus, "入力しました（はじめかたの練習）");
-    EXPECT_EQ(HUD::shared().requests().back().kind, Kind::done);
+    EXPECT_EQ(barRequests().back().kind, Kind::done);
     EXPECT_EQ(processingFinishedCount(), 1u);
 
     guide.windowDidResignKey();
@@ -337,7 +340,7 @@ TEST_F(Dictation, PasteLastInsertsTheLatestTextAgainOnlyWhileIdle)
     ASSERT_TRUE(hotKeys.press(53, 0));
     releaseRecordKey();
 
-    HUD::shared().clearRequests();
+    clearBarRequests();
     ASSERT_TRUE(hotKeys.press(9, 0x1100));
     ASSERT_TRUE(waitUntilIdle());
     EXPECT_EQ(second->value, u"こんにちは。");
