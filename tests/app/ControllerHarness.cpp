@@ -58,9 +58,8 @@ void ControllerTest::launch(std::vector<std::string> arguments)
     platform::setLaunchArguments(arguments);
     app = std::make_shared<AppDelegate>();
     processingFinished_ = 0;
-    app->recordKeyObserver = [this](const PTTEvent& event) {
-        processingFinished_ += event.kind == PTTEvent::Kind::processingFinished;
-    };
+    app->recordKeyObserver
+        = [this](const PTTEvent& event) { processingFinished_ += event.kind == PTTEvent::Kind::processingFinished; };
     app->applicationDidFinishLaunching();
     clock().runUntilIdle();
 }
@@ -95,9 +94,6 @@ const HUD::Request* ControllerTest::lastBarShow() const
     return nullptr;
 }
 
-std::size_t ControllerTest::processingFinishedCount() const
-{
-    return processingFinished_;
-}
+std::size_t ControllerTest::processingFinishedCount() const { return processingFinished_; }
 
 } // namespace veskaro::test
