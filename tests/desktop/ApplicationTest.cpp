@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -86,8 +87,8 @@ private:
 
 class XServer {
 public:
-    XServer()
-        : connection_(xcb_connect(nullptr, nullptr))
+    explicit XServer(const char* display = nullptr)
+        : connection_(xcb_connect(display, nullptr))
     {
         root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
     }
@@ -259,6 +260,147 @@ TEST(Application, APreviewRunsBesideTheApplicationWithoutTakingItsName)
         << "a preview beside the application handed over to it";
     EXPECT_FALSE(preview.waitExit(0ms));
     EXPECT_FALSE(app.waitExit(0ms));
+}
+
+// An X server of the test's own, which the test may take away from the application.
+class PrivateDisplay {
+public:
+    PrivateDisplay()
+    {
+        int pipe[2];
+        if (::pipe(pipe) != 0)
+            return;
+        server_ = std::make_unique<Child>(
+            std::vector<std::string> { "Xvfb", "-displayfd", std::to_string(pipe[1]), "-screen", "0", "1280x800x24",
+                "-nolisten", "tcp", "-auth", "/dev/null", "-noreset", "+extension", "XTEST" });
+        ::close(pipe[1]);
+        char digits[16] = {};
+        std::size_t got = 0;
+        while (got + 1 < sizeof digits) {
+            ssize_t n = ::read(pipe[0], digits + got, sizeof digits - 1 - got);
+            if (n <= 0)
+                break;
+            got += std::size_t(n);
+            if (std::memchr(digits, '\n', got))
+                break;
+        }
+        ::close(pipe[0]);
+        if (got > 1)
+            name_ = ":" + std::string(digits, std::strcspn(digits, "\n"));
+    }
+    const std::string& name() const { return name_; }
+    // Ends the server at once, as a crash or a closed session does.
+    void takeAway()
+    {
+        ::kill(server_->pid(), SIGKILL);
+        server_->waitExit(5000ms);
+    }
+
+private:
+    std::unique_ptr<Child> server_;
+    std::string name_;
+};
+
+// Owns the Secret Service's name on a bus and then stops, so that every call to it waits for the
+// bus's time-out: a keyring that never answers, as a keyring behind a prompt nobody sees.
+class SilentKeyring {
+public:
+    explicit SilentKeyring(const std::string& bus)
+        : bus_(bus)
+        , owner_({ VESKARO_SYSTEM_PYTHON, "-c",
+                     "import gi; gi.require_version('Gio', '2.0'); from gi.repository import Gio, GLib;"
+                     "Gio.bus_own_name(Gio.BusType.SESSION, 'org.freedesktop.secrets', 0, None, None, None);"
+                     "GLib.MainLoop().run()" },
+              { { "DBUS_SESSION_BUS_ADDRESS", bus } })
+    {
+        if (waitFor([&] { return owned(); }, 10000ms))
+            ::kill(owner_.pid(), SIGSTOP);
+    }
+    ~SilentKeyring() { ::kill(owner_.pid(), SIGCONT); }
+    bool owned() const
+    {
+        std::string command = "dbus-send --bus=" + bus_
+            + " --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus org.freedesktop.DBus.GetNameOwner"
+              " string:org.freedesktop.secrets >/dev/null 2>&1";
+        return std::system(command.c_str()) == 0;
+    }
+
+private:
+    std::string bus_;
+    Child owner_;
+};
+
+// However it is asked to end, and whatever it waits for, the application ends within a second: a
+// SIGTERM, or the X server going away (its own connections to it included).
+TEST(Application, EndsPromptlyOnSigtermAndWhenTheXServerGoes)
+{
+    ASSERT_TRUE(std::getenv("DISPLAY") && std::getenv("XDG_RUNTIME_DIR")) << "run inside scripts/desktop-session";
+    veskaro::test::TestDictationService service;
+    service.script("/api/dictate", veskaro::test::ScriptedAnswer::stall());
+    auto sound = startSoundServer();
+
+    enum class State { idle, recording, processing, soundServerStopped, keyringSilent };
+    enum class Ending { sigterm, xServerGone };
+    struct Case {
+        const char* name;
+        State state;
+        Ending ending;
+    };
+    const Case cases[] = {
+        { "SIGTERM while idle", State::idle, Ending::sigterm },
+        { "SIGTERM while recording", State::recording, Ending::sigterm },
+        { "SIGTERM while the service keeps the answer", State::processing, Ending::sigterm },
+        { "SIGTERM while the sound server does not answer", State::soundServerStopped, Ending::sigterm },
+        { "SIGTERM while the keyring does not answer", State::keyringSilent, Ending::sigterm },
+        { "X server gone while recording", State::recording, Ending::xServerGone },
+        { "X server gone while the service keeps the answer", State::processing, Ending::xServerGone },
+        { "X server gone while the keyring does not answer", State::keyringSilent, Ending::xServerGone },
+    };
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string busSocket = std::string(std::getenv("XDG_RUNTIME_DIR")) + "/ending-bus-" + std::to_string(round++);
+        auto bus = startQuietBus(busSocket);
+        std::optional<SilentKeyring> keyring;
+        if (c.state == State::keyringSilent) {
+            keyring.emplace("unix:path=" + busSocket);
+            ASSERT_TRUE(keyring->owned());
+        }
+        PrivateDisplay display;
+        ASSERT_FALSE(display.name().empty()) << "no X server of our own";
+        XServer x(display.name().c_str());
+        Child app({ VESKARO_EXECUTABLE },
+            { { "VESKARO_API_BASE", service.baseUrl() }, { "DBUS_SESSION_BUS_ADDRESS", "unix:path=" + busSocket },
+                { "DISPLAY", display.name() } });
+        std::uint16_t controlAlt = XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1;
+        ASSERT_TRUE(waitFor([&] { return x.grabbedElsewhere(keyD, controlAlt); }, 20000ms)) << "⌃⌥D is not grabbed";
+
+        std::size_t sent = service.received("/api/dictate").size();
+        if (c.state == State::soundServerStopped)
+            ::kill(sound->pid(), SIGSTOP);
+        if (c.state == State::recording || c.state == State::processing || c.state == State::soundServerStopped) {
+            x.key(controlL, true);
+            x.key(altL, true);
+            x.key(keyD, true);
+            // Long enough to send; the stopped sound server makes the start wait meanwhile.
+            std::this_thread::sleep_for(c.state == State::soundServerStopped ? 300ms : 1200ms);
+        }
+        if (c.state == State::processing) {
+            x.key(keyD, false);
+            x.key(altL, false);
+            x.key(controlL, false);
+            ASSERT_TRUE(waitFor([&] { return service.received("/api/dictate").size() > sent; }, 20000ms));
+        }
+
+        if (c.ending == Ending::sigterm)
+            ::kill(app.pid(), SIGTERM);
+        else
+            display.takeAway();
+        // Within a second, with room for a busy machine.
+        EXPECT_TRUE(app.waitExit(2500ms).has_value()) << "still running";
+        if (c.state == State::soundServerStopped)
+            ::kill(sound->pid(), SIGCONT);
+    }
 }
 
 // The application with stored key bindings, a sine-tone microphone and a dictation service that refuses
