@@ -5,6 +5,7 @@
 #include "config/Modes.h"
 #include "platform/LaunchArguments.h"
 #include "platform/SingleInstance.h"
+#include "platform/linux/DBusNotifications.h"
 #include "platform/linux/DisplaySession.h"
 #include "platform/linux/ExitDeadline.h"
 #include "platform/linux/LinuxPlatform.h"
@@ -24,6 +25,7 @@ namespace {
 
 int signalPipe[2] = { -1, -1 };
 constexpr double quitCleanUpLimit = 3.0;
+constexpr int refusalNoticeWait = 2000; // milliseconds
 
 void onTerminationSignal(int signal)
 {
@@ -56,6 +58,9 @@ int main(int argc, char** argv)
     std::signal(SIGPIPE, SIG_IGN);
     if (auto reason = linux_impl::unsupportedSessionReason()) {
         std::fprintf(stderr, "%s\n", reason->c_str());
+        // Started from a menu or at login, nobody reads standard error: the desktop shows the reason.
+        QCoreApplication core(argc, argv);
+        linux_impl::deliverBeforeExit("VESKARO Voice", *reason, refusalNoticeWait);
         return 1;
     }
 

@@ -262,6 +262,46 @@ TEST(Application, APreviewRunsBesideTheApplicationWithoutTakingItsName)
     EXPECT_FALSE(app.waitExit(0ms));
 }
 
+// Started in a Wayland session (from a menu or at login, where nobody reads standard error), the
+// application refuses to run and says why in a notification of the desktop.
+TEST(Application, AWaylandSessionIsRefusedWithANotification)
+{
+    ASSERT_TRUE(std::getenv("XDG_RUNTIME_DIR")) << "run inside scripts/desktop-session";
+    std::string runtime = std::getenv("XDG_RUNTIME_DIR");
+    std::string busSocket = runtime + "/wayland-bus";
+    auto bus = startQuietBus(busSocket);
+    std::string busAddress = "unix:path=" + busSocket;
+    // A notification server that writes each title and body down.
+    std::string shown = runtime + "/notifications.txt";
+    Child server({ VESKARO_SYSTEM_PYTHON, "-c",
+                     "import sys, gi; gi.require_version('Gio', '2.0'); from gi.repository import Gio, GLib\n"
+                     "node = Gio.DBusNodeInfo.new_for_xml('<node><interface name=\"org.freedesktop.Notifications\">"
+                     "<method name=\"Notify\"><arg type=\"s\"/><arg type=\"u\"/><arg type=\"s\"/><arg type=\"s\"/>"
+                     "<arg type=\"s\"/><arg type=\"as\"/><arg type=\"a{sv}\"/><arg type=\"i\"/>"
+                     "<arg type=\"u\" direction=\"out\"/></method></interface></node>')\n"
+                     "def call(connection, sender, path, interface, method, arguments, invocation):\n"
+                     "    open(sys.argv[1], 'a').write(arguments[3] + '|' + arguments[4] + '\\n')\n"
+                     "    invocation.return_value(GLib.Variant('(u)', (1,)))\n"
+                     "def serve(connection, name):\n"
+                     "    connection.register_object('/org/freedesktop/Notifications', node.interfaces[0], call)\n"
+                     "def ready(connection, name):\n"
+                     "    open(sys.argv[1] + '.ready', 'w')\n"
+                     "Gio.bus_own_name(Gio.BusType.SESSION, 'org.freedesktop.Notifications', 0, serve, ready, None)\n"
+                     "GLib.MainLoop().run()\n",
+                     shown },
+        { { "DBUS_SESSION_BUS_ADDRESS", busAddress } });
+    ASSERT_TRUE(waitFor([&] { return std::filesystem::exists(shown + ".ready"); }, 10000ms));
+
+    Child app({ VESKARO_EXECUTABLE },
+        { { "DBUS_SESSION_BUS_ADDRESS", busAddress }, { "WAYLAND_DISPLAY", "wayland-0" },
+            { "XDG_SESSION_TYPE", "wayland" } });
+    EXPECT_EQ(app.waitExit(10000ms), 1);
+    std::ifstream in(shown);
+    std::string line;
+    std::getline(in, line);
+    EXPECT_TRUE(line.starts_with("VESKARO Voice|VESKARO Voice は X11 のセッションでのみ動作します。")) << line;
+}
+
 // An X server of the test's own, which the test may take away from the application.
 class PrivateDisplay {
 public:
