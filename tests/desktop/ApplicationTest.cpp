@@ -46,7 +46,7 @@ TEST(Application, StartsGrabsTheBackupKeyAndRecordsWhileItIsHeld)
     ChildProcess app({ VESKARO_EXECUTABLE }, env);
     XServer x;
     std::uint16_t controlAlt = XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1;
-    ASSERT_TRUE(eventually([&] { return x.grabbedElsewhere(keyD, controlAlt); }, 20s)) << "⌃⌥D is not grabbed";
+    ASSERT_TRUE(x.startedWithGrab(app.pid(), keyD, controlAlt)) << "⌃⌥D is not grabbed";
     EXPECT_TRUE(eventually([&] { return !service.received("/api/register-device").empty(); }, 10s))
         << "a first launch registers the device";
 
@@ -87,7 +87,7 @@ TEST(Application, APreviewRunsBesideTheApplicationWithoutTakingItsName)
     ChildProcess preview({ VESKARO_EXECUTABLE, "--ui-preview" }, env);
     ASSERT_TRUE(eventually([&] { return x.showsWindowOf(preview.pid()); }, 20s)) << "the preview shows no window";
     ChildProcess app({ VESKARO_EXECUTABLE }, env);
-    EXPECT_TRUE(eventually([&] { return x.grabbedElsewhere(keyD, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1); }, 20s))
+    EXPECT_TRUE(x.startedWithGrab(app.pid(), keyD, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1))
         << "the application handed over to the preview instead of starting";
     ChildProcess second({ VESKARO_EXECUTABLE, "--ui-preview" }, env);
     EXPECT_TRUE(eventually([&] { return x.showsWindowOf(second.pid()); }, 20s))
@@ -246,7 +246,7 @@ TEST(Application, EndsPromptlyOnSigtermAndWhenTheXServerGoes)
             { { "VESKARO_API_BASE", service.baseUrl() }, { "DBUS_SESSION_BUS_ADDRESS", bus.address() },
                 { "DISPLAY", display.name() } });
         std::uint16_t controlAlt = XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1;
-        ASSERT_TRUE(eventually([&] { return x.grabbedElsewhere(keyD, controlAlt); }, 20000ms)) << "⌃⌥D is not grabbed";
+        ASSERT_TRUE(x.startedWithGrab(app.pid(), keyD, controlAlt)) << "⌃⌥D is not grabbed";
 
         std::size_t sent = service.received("/api/dictate").size();
         if (c.state == State::soundServerStopped)
@@ -296,7 +296,7 @@ protected:
         app_ = std::make_unique<ChildProcess>(std::vector<std::string> { VESKARO_EXECUTABLE }, env);
         // Started once the backup key is grabbed; the monitor follows within the trust poll.
         XServer x;
-        ASSERT_TRUE(eventually([&] { return x.grabbedElsewhere(keyD, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1); }, 20s));
+        ASSERT_TRUE(x.startedWithGrab(app_->pid(), keyD, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1));
         std::this_thread::sleep_for(3000ms);
     }
     std::size_t dictations() { return service_.received("/api/dictate").size(); }

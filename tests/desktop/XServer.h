@@ -70,6 +70,11 @@ public:
     std::vector<Window> mappedWindows();
     // Whether a window of this process shows on the screen.
     bool showsWindowOf(pid_t pid);
+    // Whether the application of `pid` has started and holds the grab of the combination. A probe of a
+    // grab takes it for a moment, and an application whose own grab met the probe would lose it: so it
+    // is probed once, after the application shows a window (its idle bar comes after its hot keys).
+    bool startedWithGrab(pid_t pid, std::uint8_t keycode, std::uint16_t modifiers,
+        std::chrono::milliseconds limit = std::chrono::seconds(20));
 
 private:
     platform::linux_impl::XcbConnection x_;
