@@ -77,7 +77,7 @@ protected:
         app = std::make_unique<ChildProcess>(std::vector<std::string> { VESKARO_EXECUTABLE },
             std::vector<std::pair<std::string, std::string>> {
                 { "VESKARO_API_BASE", service.baseUrl() }, { "DBUS_SESSION_BUS_ADDRESS", bus->address } });
-        ASSERT_TRUE(eventually([&] { return keyboard.grabbedElsewhere(keyD, controlAlt); }, 20s)) << "⌃⌥D not grabbed";
+        ASSERT_TRUE(keyboard.startedWithGrab(app->pid(), keyD, controlAlt)) << "⌃⌥D not grabbed";
         // The entry opens after the application's own windows, so that it has the focus.
         std::this_thread::sleep_for(1s);
         window = std::make_unique<ChildProcess>(fieldWindow("gtk entry"));
