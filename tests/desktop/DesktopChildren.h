@@ -31,6 +31,8 @@ public:
     void send(const std::string& line);
     // Ends the child (SIGTERM, then SIGKILL) and waits for it.
     void stop();
+    // True once the child has ended by itself; it is then reaped.
+    bool exited();
 
 private:
     void drain();
