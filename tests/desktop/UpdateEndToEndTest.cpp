@@ -80,11 +80,15 @@ protected:
     }
     void launch()
     {
+        std::string temporary = folder / "tmp";
+        fs::create_directories(temporary);
         const auto& keys = test::TestSigningKeys::shared();
         running = std::make_unique<ChildProcess>(std::vector<std::string> { executable() },
             std::vector<std::pair<std::string, std::string>> { { "VESKARO_API_BASE", service.baseUrl() },
                 { "VESKARO_UPDATE_TEAM_KEYS", keys.teamKeysSetting() },
-                { "VESKARO_UPDATE_NOTARY_KEYS", keys.notaryKeysSetting() } });
+                { "VESKARO_UPDATE_NOTARY_KEYS", keys.notaryKeysSetting() },
+                // The work folder of the update stays after a swap: it goes with the test's folder.
+                { "TMPDIR", temporary } });
     }
     std::string command(const std::string& line)
     {
