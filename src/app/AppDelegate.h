@@ -35,6 +35,10 @@ public:
     // How long an undo waits for the field to be focused again after the key grab.
     static constexpr double undoFocusRetryInterval = 0.1;
     static constexpr int undoFocusRetries = 20;
+    // How long after start-up the desktop must have a tray for the status item.
+    static constexpr double trayHostCheckDelay = 2.0;
+    static constexpr const char* noTrayHostMessage
+        = "トレイ（通知領域）が見つからないため、メニューのアイコンを表示できません。設定ウィンドウから操作できます。";
 
     AppDelegate();
 
@@ -94,6 +98,7 @@ private:
     void installBarCallbacks();
     void installMonitorCallbacks();
     void installWindowCallbacks();
+    void checkTrayHost();
 
     // Recording control.
     void carryOut(PTTAction action, const PTTEvent& event);
