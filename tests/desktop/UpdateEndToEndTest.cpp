@@ -40,6 +40,23 @@ std::vector<pid_t> processesRunning(const std::string& executable)
     return found;
 }
 
+// Processes whose command line names something inside the folder: the application, the swap script
+// and what it starts.
+std::vector<pid_t> processesUsing(const std::string& folder)
+{
+    std::vector<pid_t> found;
+    for (auto& entry : fs::directory_iterator("/proc")) {
+        std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::ifstream file(entry.path() / "cmdline");
+        std::string line((std::istreambuf_iterator<char>(file)), {});
+        if (line.find(folder) != std::string::npos)
+            found.push_back(static_cast<pid_t>(std::stol(name)));
+    }
+    return found;
+}
+
 class SelfUpdate : public ::testing::Test {
 protected:
     void SetUp() override
@@ -55,11 +72,16 @@ protected:
     {
         if (running)
             running->stop();
-        // The relaunched application is no child of ours: it is ended by its pid.
-        for (pid_t pid : processesRunning(executable())) {
-            ::kill(pid, SIGTERM);
-            eventually([&] { return ::kill(pid, 0) != 0; }, 5s);
-        }
+        // A swap script still at work and the application it starts are no children of ours: they are
+        // ended by their pids, until none is left (they hold the test's output open).
+        eventually(
+            [&] {
+                auto left = processesUsing(folder.path());
+                for (pid_t pid : left)
+                    ::kill(pid, SIGTERM);
+                return left.empty();
+            },
+            20s);
         if (host)
             host->send("quit");
     }
@@ -100,8 +122,12 @@ protected:
     {
         std::ifstream plist(app + "/Contents/Info.plist");
         std::string text((std::istreambuf_iterator<char>(plist)), {});
+        // Between the two renames of the swap there is no bundle at all.
         auto key = text.find("CFBundleShortVersionString");
-        auto start = text.find("<string>", key) + 8;
+        auto start = key == std::string::npos ? key : text.find("<string>", key);
+        if (start == std::string::npos)
+            return "";
+        start += 8;
         return text.substr(start, text.find("</string>", start) - start);
     }
     std::vector<std::string> applicationsFolder() const
