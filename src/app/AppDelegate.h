@@ -11,7 +11,6 @@
 #include "platform/Dispatch.h"
 
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -75,12 +74,8 @@ public:
     const PushToTalk& pushToTalk() const { return ptt; }
     const LatestResult& latestResult() const { return latest; }
     bool isTrustPollRunning() const { return trustPollTimer != nullptr; }
-    // How many events of a kind went to the push-to-talk machine.
-    std::size_t eventCount(PTTEvent::Kind kind) const
-    {
-        auto found = eventCounts.find(kind);
-        return found == eventCounts.end() ? 0 : found->second;
-    }
+    // Sees every event on its way to the push-to-talk machine.
+    std::function<void(const PTTEvent&)> recordKeyObserver;
 
 private:
     std::weak_ptr<AppDelegate> weak() { return weak_from_this(); }
@@ -156,7 +151,6 @@ private:
     platform::WorkItemPtr recordingLimitItem;
     bool isInserting = false;
     LatestResult latest;
-    std::map<PTTEvent::Kind, std::size_t> eventCounts;
 };
 
 } // namespace veskaro

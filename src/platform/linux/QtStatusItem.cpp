@@ -1,5 +1,7 @@
 #include "platform/linux/QtStatusItem.h"
 
+#include "platform/linux/Logging.h"
+
 #include <QApplication>
 #include <QCursor>
 #include <QFont>
@@ -155,7 +157,13 @@ const QIcon& QtStatusItem::icon(const std::string& symbolName, std::optional<Col
     return icons_.emplace(key, made).first->second;
 }
 
-bool QtStatusItem::isHostAvailable() const { return QSystemTrayIcon::isSystemTrayAvailable(); }
+bool QtStatusItem::isHostAvailable() const
+{
+    bool available = QSystemTrayIcon::isSystemTrayAvailable();
+    if (!available)
+        qCDebug(logDesktop) << "no tray: neither a StatusNotifier host nor a system tray";
+    return available;
+}
 
 void QtStatusItem::setToolTip(const std::string& text) { tray_->setToolTip(QString::fromStdString(text)); }
 
