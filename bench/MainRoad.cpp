@@ -10,12 +10,12 @@
 //       [--runs N] [--cold-runs N] [--idle-seconds S] [--only startup,keys,insertion,idle]
 #include "DecodedAudio.h"
 #include "DesktopChildren.h"
+#include "InsertionBackends.h"
 #include "insertion/DirectTextInput.h"
 #include "mainroad/DesktopProbes.h"
 #include "mainroad/InsertionTiming.h"
 #include "mainroad/LoopbackService.h"
 #include "mainroad/SoundServer.h"
-#include "platform/linux/InsertionBackends.h"
 #include "platform/linux/QtDispatcher.h"
 
 #include <QByteArray>
@@ -160,7 +160,7 @@ private:
     std::string directory_;
     LoopbackService service_;
     std::unique_ptr<SoundServer> sound_;
-    std::unique_ptr<desktoptest::QuietSessionBus> bus_;
+    std::unique_ptr<desktoptest::AccessibleQuietBus> bus_;
     TrayHost tray_;
     GrabWatcher grabs_;
     Keyboard keyboard_;
@@ -189,7 +189,7 @@ bool Bench::prepare()
         std::fprintf(stderr, "the sound server, the tray or the X RECORD watcher could not be set up\n");
         return false;
     }
-    bus_ = std::make_unique<desktoptest::QuietSessionBus>();
+    bus_ = std::make_unique<desktoptest::AccessibleQuietBus>("bench-bus");
     window_ = std::make_unique<ChildProcess>(desktoptest::fieldWindow("gtk entry"));
     if (!window_->waitFor("focused", 20s)) {
         std::fprintf(stderr, "the GTK window did not get the focus\n");
@@ -203,7 +203,7 @@ std::vector<std::pair<std::string, std::string>> Bench::applicationEnvironment()
     return {
         { "VESKARO_API_BASE", service_.baseUrl() },
         { "PULSE_SERVER", sound_->address() },
-        { "DBUS_SESSION_BUS_ADDRESS", bus_->address },
+        { "DBUS_SESSION_BUS_ADDRESS", bus_->address() },
         { "XDG_CONFIG_HOME", directory_ + "/config" },
         { "QT_LOGGING_RULES", "veskaro.audio.debug=true" },
         { "QT_MESSAGE_PATTERN", "%{time boot} %{category}: %{message}" },
@@ -245,7 +245,7 @@ std::optional<double> Bench::startUp(Launched& launched, bool grabs)
 // and give it back to the GTK entry.
 bool Bench::focusField()
 {
-    return spinUntil(
+    return desktoptest::spinUntil(
         [&] {
             if (DirectTextInput::captureTarget())
                 return true;
@@ -527,6 +527,6 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     platform::linux_impl::QtDispatcher dispatcher;
     platform::Installed<platform::Dispatcher>::set(&dispatcher);
-    platform::linux_impl::InsertionBackends backends;
+    desktoptest::InsertionBackends backends;
     return Bench(parse(argc, argv)).run();
 }

@@ -32,17 +32,6 @@ std::string japaneseText()
     return QString::fromUcs4(text.data(), qsizetype(text.size())).toStdString();
 }
 
-bool spinUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout)
-{
-    auto deadline = Clock::now() + timeout;
-    while (!condition()) {
-        if (Clock::now() > deadline)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
-
 bool clearField(desktoptest::ChildProcess& window)
 {
     auto target = DirectTextInput::captureTarget();
@@ -74,7 +63,7 @@ std::optional<double> timeInsertion(
         target->strategy = *forced;
         DirectTextInput::insert(text, *target, done);
     }
-    if (!spinUntil([&] { return outcome.has_value(); }))
+    if (!desktoptest::spinUntil([&] { return outcome.has_value(); }, std::chrono::seconds(60)))
         return std::nullopt;
     double elapsed = secondsSince(start);
     if (outcome->kind != DirectInputOutcome::Kind::inserted) {
@@ -83,7 +72,7 @@ std::optional<double> timeInsertion(
             DirectTextInput::lastOperationDiagnostic().value_or("").c_str());
         return std::nullopt;
     }
-    spinUntil([] { return !DirectTextInput::pendingPasteboardRestore(); });
+    desktoptest::spinUntil([] { return !DirectTextInput::pendingPasteboardRestore(); });
     return elapsed;
 }
 

@@ -3,7 +3,6 @@
 #include "insertion/DirectInputTypes.h"
 
 #include <chrono>
-#include <functional>
 #include <optional>
 #include <string>
 
@@ -15,9 +14,6 @@ namespace veskaro::bench {
 
 // 200 Japanese characters.
 std::string japaneseText();
-
-// Runs the main queue until the condition holds; false when it did not within the timeout.
-bool spinUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout = std::chrono::seconds(60));
 
 // Empties the GTK entry of `window` through the accessibility write and waits until the window says so.
 bool clearField(desktoptest::ChildProcess& window);

@@ -1,4 +1,5 @@
 #include "DesktopChildren.h"
+#include "Polling.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>
@@ -11,7 +12,6 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -79,21 +79,106 @@ ChildProcess::~ChildProcess()
         ::close(in_);
 }
 
+QuietBus::QuietBus(const std::string& name)
+{
+    std::string runtime = std::getenv("XDG_RUNTIME_DIR");
+    std::string socket = runtime + "/" + name;
+    std::string config = socket + ".conf";
+    std::ofstream(config) << "<busconfig><type>session</type><listen>unix:path=" << socket
+                          << "</listen><policy context=\"default\"><allow send_destination=\"*\"/>"
+                             "<allow receive_sender=\"*\"/><allow own=\"*\"/></policy></busconfig>";
+    address_ = "unix:path=" + socket;
+    daemon_ = std::make_unique<ChildProcess>(
+        std::vector<std::string> { "dbus-daemon", "--nofork", "--config-file=" + config });
+    EXPECT_TRUE(eventually([&] { return std::filesystem::exists(socket); }, std::chrono::seconds(10), Events::leave))
+        << "dbus-daemon did not start";
+}
+
+namespace {
+
+std::string accessibilityBusAddress()
+{
+    std::string file = std::string(std::getenv("XDG_RUNTIME_DIR")) + "/a11y-address";
+    std::system(("dbus-send --session --print-reply=literal --dest=org.a11y.Bus /org/a11y/bus "
+                 "org.a11y.Bus.GetAddress > "
+        + file)
+                    .c_str());
+    std::string address;
+    std::ifstream(file) >> address;
+    return address;
+}
+
+} // namespace
+
+AccessibleQuietBus::AccessibleQuietBus(const std::string& name)
+    : quiet_(name)
+{
+    using namespace std::chrono_literals;
+    const std::string& bus = quiet_.address();
+    announcer_ = std::make_unique<ChildProcess>(std::vector<std::string> { VESKARO_SYSTEM_PYTHON, "-m", "dbusmock",
+                                                    "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus" },
+        std::vector<std::pair<std::string, std::string>> { { "DBUS_SESSION_BUS_ADDRESS", bus } });
+    std::string send = "DBUS_SESSION_BUS_ADDRESS=" + bus + " dbus-send --session --print-reply"
+        + " --dest=org.a11y.Bus /org/a11y/bus org.freedesktop.DBus.Mock.";
+    std::string accessibilityBus = accessibilityBusAddress();
+    eventually(
+        [&] {
+            return std::system((send
+                       + "AddProperty string:org.a11y.Status string:IsEnabled "
+                         "variant:boolean:true >/dev/null 2>&1")
+                                   .c_str())
+                == 0;
+        },
+        10s);
+    std::system((send
+        + "AddMethod string:org.a11y.Bus string:GetAddress string: string:s "
+          "string:\"ret = '"
+        + accessibilityBus + "'\" >/dev/null 2>&1")
+                    .c_str());
+}
+
+std::unique_ptr<ChildProcess> startSineSoundServer()
+{
+    auto server = std::make_unique<ChildProcess>(std::vector<std::string> { "pulseaudio", "-n", "--daemonize=no",
+        "--exit-idle-time=-1", "--disable-shm=true", "-F", "/dev/null",
+        "--load=module-native-protocol-unix auth-anonymous=1", "--load=module-sine-source rate=16000" });
+    std::string socket = std::string(std::getenv("XDG_RUNTIME_DIR")) + "/pulse/native";
+    EXPECT_TRUE(eventually([&] { return std::filesystem::exists(socket); }, std::chrono::seconds(10), Events::leave))
+        << "pulseaudio did not start";
+    return server;
+}
+
+std::optional<int> ChildProcess::waitExit(std::chrono::milliseconds limit)
+{
+    if (pid_ <= 0)
+        return std::nullopt;
+    int status = 0;
+    if (!eventually([&] { return ::waitpid(pid_, &status, WNOHANG) == pid_; }, limit, Events::leave))
+        return std::nullopt;
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 void ChildProcess::stop()
 {
     if (pid_ <= 0)
         return;
     ::kill(pid_, SIGTERM);
-    for (int i = 0; i < 100; ++i) {
-        if (::waitpid(pid_, nullptr, WNOHANG) == pid_) {
-            pid_ = -1;
-            return;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    if (waitExit(std::chrono::seconds(2)))
+        return;
     ::kill(pid_, SIGKILL);
     ::waitpid(pid_, nullptr, 0);
     pid_ = -1;
+}
+
+bool ChildProcess::exited()
+{
+    if (pid_ <= 0)
+        return true;
+    if (::waitpid(pid_, nullptr, WNOHANG) != pid_)
+        return false;
+    pid_ = -1;
+    return true;
 }
 
 std::optional<std::string> ChildProcess::readLine(std::chrono::milliseconds timeout)
@@ -225,65 +310,6 @@ void enableAccessibilityBus()
     std::system("dbus-send --session --dest=org.a11y.Bus --print-reply /org/a11y/bus "
                 "org.freedesktop.DBus.Properties.Set string:org.a11y.Status string:IsEnabled variant:boolean:true "
                 ">/dev/null 2>&1");
-}
-
-namespace {
-
-bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds timeout)
-{
-    auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!condition() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    return condition();
-}
-
-std::string accessibilityBusAddress()
-{
-    std::string file = std::string(std::getenv("XDG_RUNTIME_DIR")) + "/a11y-address";
-    std::system(("dbus-send --session --print-reply=literal --dest=org.a11y.Bus /org/a11y/bus "
-                 "org.a11y.Bus.GetAddress > "
-        + file)
-                    .c_str());
-    std::string address;
-    std::ifstream(file) >> address;
-    return address;
-}
-
-} // namespace
-
-QuietSessionBus::QuietSessionBus()
-{
-    using namespace std::chrono_literals;
-    std::string runtime = std::getenv("XDG_RUNTIME_DIR");
-    std::string socket = runtime + "/quiet-session-bus";
-    std::string config = runtime + "/quiet-session-bus.conf";
-    std::ofstream(config) << "<busconfig><type>session</type><listen>unix:path=" << socket
-                          << "</listen><policy context=\"default\"><allow send_destination=\"*\"/>"
-                             "<allow receive_sender=\"*\"/><allow own=\"*\"/></policy></busconfig>";
-    address = "unix:path=" + socket;
-    daemon_ = std::make_unique<ChildProcess>(
-        std::vector<std::string> { "dbus-daemon", "--nofork", "--config-file=" + config });
-    eventually([&] { return std::filesystem::exists(socket); }, 10s);
-    announcer_ = std::make_unique<ChildProcess>(std::vector<std::string> { VESKARO_SYSTEM_PYTHON, "-m", "dbusmock",
-                                                    "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus" },
-        std::vector<std::pair<std::string, std::string>> { { "DBUS_SESSION_BUS_ADDRESS", address } });
-    std::string send = "DBUS_SESSION_BUS_ADDRESS=" + address + " dbus-send --session --print-reply"
-        + " --dest=org.a11y.Bus /org/a11y/bus org.freedesktop.DBus.Mock.";
-    std::string accessibilityBus = accessibilityBusAddress();
-    eventually(
-        [&] {
-            return std::system((send
-                       + "AddProperty string:org.a11y.Status string:IsEnabled "
-                         "variant:boolean:true >/dev/null 2>&1")
-                                   .c_str())
-                == 0;
-        },
-        10s);
-    std::system((send
-        + "AddMethod string:org.a11y.Bus string:GetAddress string: string:s "
-          "string:\"ret = '"
-        + accessibilityBus + "'\" >/dev/null 2>&1")
-                    .c_str());
 }
 
 int desktopTestMain(int argc, char** argv)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QCoreApplication>
+
 #include <chrono>
 #include <condition_variable>
 #include <map>
@@ -30,8 +32,12 @@ public:
     // Reads lines until one starts with `prefix`; answers it.
     std::optional<std::string> waitFor(const std::string& prefix, std::chrono::milliseconds timeout);
     void send(const std::string& line);
+    // The exit status once the child has ended by itself within the limit (-1 for a signal).
+    std::optional<int> waitExit(std::chrono::milliseconds limit);
     // Ends the child (SIGTERM, then SIGKILL) and waits for it.
     void stop();
+    // True once the child has ended by itself; it is then reaped.
+    bool exited();
 
 private:
     void drain();
@@ -45,6 +51,35 @@ private:
     bool ended_ = false;
     std::thread reader_;
 };
+
+// A session bus of the application's own that starts no services (the session's keyring would be
+// activated by the first stored token and ask for a new keyring's password, grabbing the keyboard).
+// Its socket is `name` in $XDG_RUNTIME_DIR.
+class QuietBus {
+public:
+    explicit QuietBus(const std::string& name);
+    const std::string& address() const { return address_; }
+
+private:
+    std::string address_;
+    std::unique_ptr<ChildProcess> daemon_;
+};
+
+// A quiet bus on which a stand-in announces the session's accessibility bus, enabled, as a desktop
+// with accessibility turned on does.
+class AccessibleQuietBus {
+public:
+    explicit AccessibleQuietBus(const std::string& name);
+    const std::string& address() const { return quiet_.address(); }
+
+private:
+    QuietBus quiet_;
+    std::unique_ptr<ChildProcess> announcer_;
+};
+
+// A private sound server whose default source is a sine tone, so that a recorder hears something; on
+// the session's runtime folder socket.
+std::unique_ptr<ChildProcess> startSineSoundServer();
 
 // Hex of bytes, so that texts travel as one field of one line.
 std::string hex(const std::string& bytes);
@@ -76,20 +111,21 @@ std::map<std::string, std::string> clipboardSeenByQt();
 // A field name as a test parameter name ("gtk entry" → "gtk_entry").
 std::string parameterName(std::string field);
 
+// Runs this process's event loop until `condition` holds; false when the timeout passed first.
+template <class Condition>
+bool spinUntil(Condition condition, std::chrono::milliseconds timeout = std::chrono::seconds(10))
+{
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
 // Turns the accessibility bus on, as a user does in the desktop's accessibility settings.
 void enableAccessibilityBus();
-
-// A session bus for the application under test that activates nothing (a keyring started on demand
-// would grab the keyboard). On it, a stand-in announces the session's accessibility bus, enabled.
-class QuietSessionBus {
-public:
-    QuietSessionBus();
-    std::string address;
-
-private:
-    std::unique_ptr<ChildProcess> daemon_;
-    std::unique_ptr<ChildProcess> announcer_;
-};
 
 // The main function of a desktop test binary: runs a child mode when asked for one; otherwise turns
 // the accessibility bus on, creates the application object and runs the tests.

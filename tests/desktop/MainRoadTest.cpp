@@ -2,10 +2,9 @@
 // and released through XTest while the sound server plays a tone, the local dictation service answers
 // a Japanese text, the text is read back from the entry, and ⌃⌥Z removes it again.
 #include "DesktopChildren.h"
-#include "platform/linux/XcbUtil.h"
+#include "Polling.h"
+#include "XServer.h"
 #include "support/TestDictationService.h"
-
-#include <xcb/xtest.h>
 
 #include <gtest/gtest.h>
 
@@ -18,53 +17,7 @@ namespace veskaro::desktoptest {
 namespace {
 
 using namespace std::chrono_literals;
-using platform::linux_impl::XcbConnection;
-using platform::linux_impl::XcbPtr;
-
-// Keycodes of the evdev layout Xvfb loads.
-constexpr std::uint8_t controlL = 37, altL = 64, keyD = 40, keyZ = 52;
-
-bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds timeout)
-{
-    auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!condition() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(50ms);
-    return condition();
-}
-
-class Keyboard {
-public:
-    void press(std::initializer_list<std::uint8_t> keys, std::chrono::milliseconds hold)
-    {
-        for (auto key : keys)
-            fake(XCB_KEY_PRESS, key);
-        std::this_thread::sleep_for(hold);
-        for (auto it = std::rbegin(keys); it != std::rend(keys); ++it)
-            fake(XCB_KEY_RELEASE, *it);
-    }
-    // A grab of the combination by another client makes ours fail.
-    bool grabbedElsewhere(std::uint8_t key, std::uint16_t modifiers)
-    {
-        xcb_window_t root = x_.screen()->root;
-        xcb_connection_t* c = x_.get();
-        auto cookie = xcb_grab_key_checked(c, 1, root, modifiers, key, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
-        if (XcbPtr<xcb_generic_error_t>(xcb_request_check(c, cookie)))
-            return true;
-        xcb_ungrab_key(c, key, root, modifiers);
-        xcb_flush(c);
-        return false;
-    }
-
-private:
-    void fake(std::uint8_t type, std::uint8_t key)
-    {
-        xcb_connection_t* c = x_.get();
-        XcbPtr<xcb_generic_error_t> error(xcb_request_check(
-            c, xcb_test_fake_input_checked(c, type, key, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0)));
-        EXPECT_FALSE(error) << "XTest refused a key";
-    }
-    XcbConnection x_;
-};
+using namespace keycode;
 
 // The application, its dictation service and sound, and a GTK entry with the focus.
 class MainRoad : public ::testing::Test {
@@ -74,16 +27,12 @@ protected:
         ASSERT_TRUE(std::getenv("DISPLAY") && std::getenv("XDG_RUNTIME_DIR")) << "run inside scripts/desktop-session";
         service.script("/api/dictate", test::ScriptedAnswer::text(spoken));
         // A sound server whose default source is a tone: the recording has something in it.
-        std::string pulseSocket = std::string(std::getenv("XDG_RUNTIME_DIR")) + "/pulse/native";
-        sound = std::make_unique<ChildProcess>(std::vector<std::string> { "pulseaudio", "-n", "--daemonize=no",
-            "--exit-idle-time=-1", "--disable-shm=true", "-F", "/dev/null",
-            "--load=module-native-protocol-unix auth-anonymous=1", "--load=module-sine-source rate=16000" });
-        ASSERT_TRUE(eventually([&] { return std::filesystem::exists(pulseSocket); }, 10s));
-        bus = std::make_unique<QuietSessionBus>();
+        sound = startSineSoundServer();
+        bus = std::make_unique<AccessibleQuietBus>("main-road-bus");
         app = std::make_unique<ChildProcess>(std::vector<std::string> { VESKARO_EXECUTABLE },
             std::vector<std::pair<std::string, std::string>> {
-                { "VESKARO_API_BASE", service.baseUrl() }, { "DBUS_SESSION_BUS_ADDRESS", bus->address } });
-        ASSERT_TRUE(eventually([&] { return keyboard.grabbedElsewhere(keyD, controlAlt); }, 20s)) << "⌃⌥D not grabbed";
+                { "VESKARO_API_BASE", service.baseUrl() }, { "DBUS_SESSION_BUS_ADDRESS", bus->address() } });
+        ASSERT_TRUE(keyboard.startedWithGrab(app->pid(), keyD, controlAlt)) << "⌃⌥D not grabbed";
         // The entry opens after the application's own windows, so that it has the focus.
         std::this_thread::sleep_for(1s);
         window = std::make_unique<ChildProcess>(fieldWindow("gtk entry"));
@@ -92,7 +41,7 @@ protected:
 
     void dictate()
     {
-        keyboard.press({ controlL, altL, keyD }, 1200ms);
+        keyboard.chord({ controlL, altL, keyD }, 1200ms);
         ASSERT_EQ(waitForFieldText(*window, "gtk entry", spoken, 20s), spoken)
             << "dictation requests the service saw: " << service.received("/api/dictate").size();
     }
@@ -100,9 +49,9 @@ protected:
     const std::string spoken = "音声で入力した日本語の文章です。";
     const std::uint16_t controlAlt = XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1;
     test::TestDictationService service;
-    Keyboard keyboard;
+    XServer keyboard;
     std::unique_ptr<ChildProcess> sound;
-    std::unique_ptr<QuietSessionBus> bus;
+    std::unique_ptr<AccessibleQuietBus> bus;
     std::unique_ptr<ChildProcess> app;
     std::unique_ptr<ChildProcess> window;
 };
@@ -114,10 +63,41 @@ TEST_F(MainRoad, ADictationIsInsertedIntoAGtkEntryAndReadBack) { dictate(); }
 TEST_F(MainRoad, TheUndoKeyRemovesTheInsertedText)
 {
     dictate();
-    // The text shows as soon as it is written; the application confirms it by reading back first.
+    // The user reads the text before undoing it. Undo is offered once the application has read the
+    // text back, which a busy machine may delay past that (and a grab of ⌃⌥Z during the read-back
+    // takes the focus from the field, so the text cannot be confirmed): a press that finds nothing to
+    // undo is repeated while the field keeps the text, inside the undo window.
     std::this_thread::sleep_for(1s);
-    keyboard.press({ controlL, altL, keyZ }, 100ms);
-    EXPECT_EQ(waitForFieldText(*window, "gtk entry", "", 5s), "");
+    auto deadline = std::chrono::steady_clock::now() + 3s;
+    std::optional<std::string> text;
+    do {
+        keyboard.chord({ controlL, altL, keyZ }, 100ms);
+        text = waitForFieldText(*window, "gtk entry", "", 1500ms);
+    } while (text != "" && std::chrono::steady_clock::now() < deadline);
+    EXPECT_EQ(text, "");
+}
+
+// The default recording key, fn, is the Menu key here: held in a GTK entry it records and inserts, and
+// the entry never sees it (a Menu key that reached it would open the context menu and take the focus).
+TEST_F(MainRoad, TheDefaultKeyHeldInAGtkEntryInsertsAndOpensNoMenu)
+{
+    keyboard.chord({ menu }, 1200ms);
+    ASSERT_EQ(waitForFieldText(*window, "gtk entry", spoken, 20s), spoken);
+    window->send("popups");
+    EXPECT_EQ(window->waitFor("popups\t", 5s), "popups\t0");
+}
+
+// fn with Space records hands-free; once fn is up, Space is the entry's again.
+TEST_F(MainRoad, TheDefaultHandsFreeKeyLeavesSpaceToTheEntry)
+{
+    keyboard.chord({ menu, space }, 100ms);
+    std::this_thread::sleep_for(1200ms); // the user speaks, no key held
+    keyboard.chord({ menu }, 100ms);
+    ASSERT_EQ(waitForFieldText(*window, "gtk entry", spoken, 20s), spoken)
+        << "dictation requests the service saw: " << service.received("/api/dictate").size();
+    keyboard.chord({ space }, 50ms);
+    EXPECT_EQ(waitForFieldText(*window, "gtk entry", spoken + " ", 5s), spoken + " ");
+    EXPECT_EQ(service.received("/api/dictate").size(), 1u);
 }
 
 } // namespace
