@@ -150,7 +150,7 @@ private:
     bool focusField();
     bool dictate(Launched& app, Row* press, Row& release, double floodSeconds);
     void measureKeys();
-    void measureColdStartUp();
+    void measureStartUp();
     void measureInsertion();
     void measureIdle();
     void print();
@@ -332,8 +332,7 @@ void Bench::measureKeys()
     for (int run = 0; run < options_.runs; ++run) {
         std::filesystem::remove_all(directory_ + "/config");
         Launched app({ VESKARO_EXECUTABLE }, applicationEnvironment());
-        if (auto ready = startUp(app, true))
-            warm_.measured.add(*ready);
+        startUp(app, true);
         for (auto window : windowsOf(app.process->pid()))
             closeWindow(window);
         if (!focusField()) {
@@ -350,31 +349,40 @@ void Bench::measureKeys()
             openStream_.add(wait * 1000);
         if (auto wait = sound_->firstBlockOfNewStream(blockSeconds))
             newStream_.add(*wait * 1000);
-
-        Launched anchor({ VESKARO_TRIVIAL_TRAY }, {});
-        if (auto ready = startUp(anchor, false))
-            trayWarm_.add(*ready);
-        anchor.process->stop();
         std::fprintf(stderr, "run %d of %d done\n", run + 1, options_.runs);
     }
 }
 
-void Bench::measureColdStartUp()
+// The application and the anchor by turns, warm (each has just run) and cold (their files dropped
+// from the page cache before each start).
+void Bench::measureStartUp()
 {
+    auto once = [&](bool application, Series& into) {
+        std::filesystem::remove_all(directory_ + "/config");
+        Launched launched(application ? std::vector<std::string> { VESKARO_EXECUTABLE }
+                                      : std::vector<std::string> { VESKARO_TRIVIAL_TRAY },
+            application ? applicationEnvironment() : std::vector<std::pair<std::string, std::string>> {});
+        if (auto ready = startUp(launched, application))
+            into.add(*ready);
+        launched.process->stop();
+    };
+    // Unmeasured first starts: they also tell which files each program maps.
+    once(true, warm_.measured);
+    once(false, trayWarm_);
+    warm_.measured = {};
+    trayWarm_ = {};
+    for (int run = 0; run < options_.runs; ++run) {
+        once(true, warm_.measured);
+        once(false, trayWarm_);
+    }
     std::vector<std::string> files(filesToEvict_.begin(), filesToEvict_.end());
     std::size_t total = 0, stayed = 0;
-    for (int run = 0; run < options_.coldRuns; ++run) {
+    for (int run = 0; run < options_.coldRuns; ++run)
         for (bool application : { true, false }) {
             total = cachedBytes(files);
             stayed = evictFromPageCache(files);
-            Launched launched(application ? std::vector<std::string> { VESKARO_EXECUTABLE }
-                                          : std::vector<std::string> { VESKARO_TRIVIAL_TRAY },
-                application ? applicationEnvironment() : std::vector<std::pair<std::string, std::string>> {});
-            if (auto ready = startUp(launched, application))
-                (application ? cold_.measured : trayCold_).add(*ready);
-            launched.process->stop();
+            once(application, application ? cold_.measured : trayCold_);
         }
-    }
     char note[200];
     std::snprintf(note, sizeof note,
         "cold start: %zu files of both programs dropped from the page cache before each start; %.0f of %.0f MiB"
@@ -482,10 +490,10 @@ int Bench::run()
 {
     if (!prepare())
         return 1;
-    if (options_.wants("keys") || options_.wants("startup"))
-        measureKeys();
     if (options_.wants("startup"))
-        measureColdStartUp();
+        measureStartUp();
+    if (options_.wants("keys"))
+        measureKeys();
     if (options_.wants("insertion"))
         measureInsertion();
     if (options_.wants("idle"))
