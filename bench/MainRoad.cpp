@@ -7,7 +7,7 @@
 // beside its anchor, measured in the same run.
 //
 //   DESKTOP_SESSION_TIMEOUT=3600 scripts/desktop-session build/default/bench/bench_MainRoad
-//       [--runs N] [--cold-runs N] [--idle-seconds S] [--only startup,keys,insertion,idle]
+//       [--runs N] [--cold-runs N] [--idle-seconds S] [--idle-windows N] [--only startup,keys,insertion,idle]
 #include "DecodedAudio.h"
 #include "DesktopChildren.h"
 #include "InsertionBackends.h"
@@ -45,6 +45,7 @@ struct Options {
     int runs = 5;
     int coldRuns = 3;
     int idleSeconds = 60;
+    int idleWindows = 2;
     std::set<std::string> only;
     bool wants(const std::string& part) const { return only.empty() || only.count(part); }
 };
@@ -66,25 +67,32 @@ struct Series {
     double max() const { return *std::max_element(values.begin(), values.end()); }
 };
 
-std::string format(double value, const std::string& unit)
+// Counts (no unit) are whole; times below 10 get a tenth.
+std::string number(double value, const std::string& unit)
 {
     char text[64];
-    std::snprintf(text, sizeof text, value < 10 ? "%.1f" : "%.0f", value);
-    return unit.empty() ? text : text + (" " + unit);
+    std::snprintf(text, sizeof text, value < 10 && !unit.empty() ? "%.1f" : "%.0f", value);
+    return text;
+}
+
+std::string format(double value, const std::string& unit)
+{
+    return unit.empty() ? number(value, unit) : number(value, unit) + " " + unit;
 }
 
 // "12.3 ms (9.8–14.1, n=5)"
-std::string summary(const Series& series, const char* unit = "ms")
+std::string summary(const Series& series, const std::string& unit = "ms")
 {
     if (series.empty())
         return "failed";
     char text[128];
     std::snprintf(text, sizeof text, "%s (%s–%s, n=%zu)", format(series.median(), unit).c_str(),
-        format(series.min(), "").c_str(), format(series.max(), unit).c_str(), series.values.size());
+        number(series.min(), unit).c_str(), format(series.max(), unit).c_str(), series.values.size());
     return text;
 }
 
 struct Row {
+    std::string part; // as --only names it
     std::string figure;
     Series measured;
     std::string unit = "ms";
@@ -168,16 +176,17 @@ private:
     std::set<std::string> filesToEvict_;
     std::size_t dictationsSeen_ = 0;
 
-    Row firstPress_ { "key press → first captured block, first press of a run", {}, "ms", "≤ 15 ms" };
-    Row laterPress_ { "key press → first captured block, later presses", {}, "ms", "≤ 15 ms" };
-    Row release10_ { "key release → last request byte, 10 s of audio", {}, "ms", "≤ 15 ms" };
-    Row release600_ { "key release → last request byte, 600 s of audio", {}, "ms", "≤ 60 ms" };
-    Row accessibility_ { "accessibility write, 200 Japanese characters, call → verified", {}, "ms", "≤ 25 ms", "—" };
-    Row paste_ { "paste path, same text, call → verified", {}, "ms", "≤ 100 ms", "—" };
-    Row keyEvents_ { "key-event path, same text, verified, per character", {}, "ms", "≤ 10 ms" };
-    Row idle_ { "", {}, "", "0" };
-    Row warm_ { "exec → tray shown and keys grabbed, warm", {}, "ms", "" };
-    Row cold_ { "exec → tray shown and keys grabbed, cold", {}, "ms", "" };
+    Row firstPress_ { "keys", "key press → first captured block, first press of a run", {}, "ms", "≤ 15 ms" };
+    Row laterPress_ { "keys", "key press → first captured block, later presses", {}, "ms", "≤ 15 ms" };
+    Row release10_ { "keys", "key release → last request byte, 10 s of audio", {}, "ms", "≤ 15 ms" };
+    Row release600_ { "keys", "key release → last request byte, 600 s of audio", {}, "ms", "≤ 60 ms" };
+    Row accessibility_ { "insertion", "accessibility write, 200 Japanese characters, call → verified", {}, "ms",
+        "≤ 25 ms", "—" };
+    Row paste_ { "insertion", "paste path, same text, call → verified", {}, "ms", "≤ 100 ms", "—" };
+    Row keyEvents_ { "insertion", "key-event path, same text, verified, per character", {}, "ms", "≤ 10 ms" };
+    Row idle_ { "idle", "", {}, "", "0" };
+    Row warm_ { "startup", "exec → tray shown and keys grabbed, warm", {}, "ms", "" };
+    Row cold_ { "startup", "exec → tray shown and keys grabbed, cold", {}, "ms", "" };
     Series openStream_, newStream_, curl10_, curl600_, xdotool_, trayWarm_, trayCold_;
     std::size_t xdotoolInPlace_ = 200;
     std::vector<std::string> notes_;
@@ -425,31 +434,34 @@ void Bench::measureIdle()
     for (auto window : windowsOf(app.process->pid()))
         closeWindow(window);
     std::this_thread::sleep_for(5s);
-    auto before = threadSwitches(app.process->pid());
-    auto anchorBefore = threadSwitches(anchor.process->pid());
-    std::this_thread::sleep_for(std::chrono::seconds(options_.idleSeconds));
-    auto after = threadSwitches(app.process->pid());
-    auto anchorAfter = threadSwitches(anchor.process->pid());
 
     auto count = [](const std::map<pid_t, ThreadSwitches>& from, const std::map<pid_t, ThreadSwitches>& to,
-                     std::string* detail) {
+                     std::map<std::string, long long>* byThread) {
         long long total = 0;
         for (const auto& [tid, thread] : to) {
             auto found = from.find(tid);
             long long woke = thread.switches - (found == from.end() ? 0 : found->second.switches);
             total += woke;
-            if (woke > 0 && detail)
-                *detail += (detail->empty() ? "" : ", ") + thread.name + " " + std::to_string(woke);
+            if (woke > 0 && byThread)
+                (*byThread)[thread.name] += woke;
         }
         return total;
     };
-    std::string detail;
     idle_.figure = "idle: wake-ups of all threads over " + std::to_string(options_.idleSeconds) + " s";
     idle_.unit = "";
-    idle_.measured.add(double(count(before, after, &detail)));
-    char anchorText[64];
-    std::snprintf(anchorText, sizeof anchorText, "trivial Qt tray: %lld", count(anchorBefore, anchorAfter, nullptr));
-    idle_.anchor = anchorText;
+    Series anchorWakeUps;
+    std::map<std::string, long long> byThread;
+    for (int window = 0; window < options_.idleWindows; ++window) {
+        auto before = threadSwitches(app.process->pid());
+        auto anchorBefore = threadSwitches(anchor.process->pid());
+        std::this_thread::sleep_for(std::chrono::seconds(options_.idleSeconds));
+        idle_.measured.add(double(count(before, threadSwitches(app.process->pid()), &byThread)));
+        anchorWakeUps.add(double(count(anchorBefore, threadSwitches(anchor.process->pid()), nullptr)));
+    }
+    idle_.anchor = "trivial Qt tray: " + summary(anchorWakeUps, "");
+    std::string detail;
+    for (const auto& [name, woke] : byThread)
+        detail += (detail.empty() ? "" : ", ") + name + " " + std::to_string(woke);
     if (!detail.empty())
         notes_.push_back("idle wake-ups by thread: " + detail);
 }
@@ -475,9 +487,9 @@ void Bench::print()
     std::printf("\n| figure | median (spread, runs) | target | anchor, same run |\n|---|---|---|---|\n");
     for (Row* row : { &firstPress_, &laterPress_, &release10_, &release600_, &accessibility_, &paste_, &keyEvents_,
              &idle_, &warm_, &cold_ }) {
-        if (row->measured.empty() && row->anchor.empty())
+        if (!options_.wants(row->part))
             continue;
-        std::printf("| %s | %s | %s | %s |\n", row->figure.c_str(), summary(row->measured, row->unit.c_str()).c_str(),
+        std::printf("| %s | %s | %s | %s |\n", row->figure.c_str(), summary(row->measured, row->unit).c_str(),
             row->target.c_str(), row->anchor.c_str());
     }
     std::printf("\nBlocks of %.0f ms; %ld processors, load average %.1f at the end.\n", blockSeconds * 1000,
@@ -513,6 +525,8 @@ Options parse(int argc, char** argv)
             options.coldRuns = std::max(1, std::atoi(value.c_str()));
         else if (flag == "--idle-seconds")
             options.idleSeconds = std::max(1, std::atoi(value.c_str()));
+        else if (flag == "--idle-windows")
+            options.idleWindows = std::max(1, std::atoi(value.c_str()));
         else if (flag == "--only")
             for (std::size_t start = 0; start <= value.size();) {
                 auto comma = value.find(',', start);
