@@ -1,6 +1,7 @@
 #include "DesktopChildren.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -9,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <memory>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -224,13 +226,14 @@ void enableAccessibilityBus()
                 ">/dev/null 2>&1");
 }
 
-int desktopTestMain(int argc, char** argv)
+int desktopTestMain(int argc, char** argv, bool gui)
 {
     self = argv[0];
     if (auto status = runQtChild(argc, argv))
         return *status;
     enableAccessibilityBus();
-    QCoreApplication app(argc, argv);
+    std::unique_ptr<QCoreApplication> app(
+        gui ? std::make_unique<QGuiApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv));
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
