@@ -5,6 +5,7 @@
 // Prints the CPU time of each run, as seconds and as a share of one core; medians and spread.
 // Run inside the desktop session, from a release build:
 //   scripts/desktop-session build/default/bench/bench_BarCpu
+#include "Polling.h"
 #include "RealApplication.h"
 #include "bar/HUD.h"
 #include "bar/VoiceHUDPanel.h"
@@ -36,6 +37,7 @@ namespace {
 using namespace veskaro;
 using namespace std::chrono_literals;
 using desktoptest::ChildProcess;
+namespace keycode = desktoptest::keycode;
 
 constexpr int runs = 3;
 constexpr double window = 10.0; // seconds measured per run
@@ -142,29 +144,26 @@ void wholeApplication(const char* executable)
         desktoptest::ApplicationBus bus;
         ChildProcess app(
             { executable }, { { "VESKARO_API_BASE", service.baseUrl() }, { "DBUS_SESSION_BUS_ADDRESS", bus.address } });
-        desktoptest::XSession x;
-        if (!desktoptest::eventually(
-                [&] { return x.grabbedElsewhere(desktoptest::keyD, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1); }, 20s)) {
+        desktoptest::XServer x;
+        if (!x.startedWithGrab(app.pid(), keycode::keyD, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1)) {
             std::printf("the application did not start\n");
             return;
         }
-        x.moveTo(100, 100);
+        x.movePointer(100, 100);
         // Start-up work (registration, the first paint) is over well before this.
         std::this_thread::sleep_for(3s);
         double before = cpuSeconds(app.pid());
         std::this_thread::sleep_for(std::chrono::duration<double>(window));
         idle.push_back(cpuSeconds(app.pid()) - before);
 
-        x.keyDown(desktoptest::controlL);
-        x.keyDown(desktoptest::altL);
-        x.keyDown(desktoptest::keyD);
+        for (std::uint8_t key : { keycode::controlL, keycode::altL, keycode::keyD })
+            x.key(key, true);
         std::this_thread::sleep_for(1s); // the listening feedback and the level meter have started
         before = cpuSeconds(app.pid());
         std::this_thread::sleep_for(std::chrono::duration<double>(window));
         recording.push_back(cpuSeconds(app.pid()) - before);
-        x.keyUp(desktoptest::keyD);
-        x.keyUp(desktoptest::altL);
-        x.keyUp(desktoptest::controlL);
+        for (std::uint8_t key : { keycode::keyD, keycode::altL, keycode::controlL })
+            x.key(key, false);
         desktoptest::eventually([&] { return !service.received("/api/dictate").empty(); }, 10s);
     }
     report("application idle", idle);

@@ -23,13 +23,10 @@ ControllerTest::ControllerTest()
     d.workspace.frontmost.reset();
     d.keyboard.posted.clear();
     d.secureInput.enabled = false;
-    DirectTextInput::resetState();
     setApiBase(service.baseUrl());
     setModes(defaultModes());
     HUD::shared().setRequestObserver([this](const HUD::Request& request) { barRequests_.push_back(request); });
     HUD::shared().setPanelFactory(barPanels.factory());
-    VoiceSettingsWindowController::shared().close();
-    OnboardingWindowController::shared().windowWillClose();
     defaults.removeObject("onboarding_version");
     // Loopback answers come at once; a stalled one should fail quickly.
     http.timeoutCap = 5.0;
@@ -39,9 +36,6 @@ ControllerTest::~ControllerTest()
 {
     app.reset();
     clock().waitUntil([] { return false; }, 0.2);
-    HUD::shared().setRequestObserver({});
-    HUD::shared().setPanelFactory({});
-    DirectTextInput::resetState();
 }
 
 ControllerTest::Files::Files()
@@ -63,6 +57,9 @@ void ControllerTest::launch(std::vector<std::string> arguments)
     arguments.insert(arguments.begin(), "/usr/bin/veskaro-voice");
     platform::setLaunchArguments(arguments);
     app = std::make_shared<AppDelegate>();
+    processingFinished_ = 0;
+    app->recordKeyObserver
+        = [this](const PTTEvent& event) { processingFinished_ += event.kind == PTTEvent::Kind::processingFinished; };
     app->applicationDidFinishLaunching();
     clock().runUntilIdle();
 }
@@ -97,9 +94,6 @@ const HUD::Request* ControllerTest::lastBarShow() const
     return nullptr;
 }
 
-std::size_t ControllerTest::processingFinishedCount() const
-{
-    return app->eventCount(PTTEvent::Kind::processingFinished);
-}
+std::size_t ControllerTest::processingFinishedCount() const { return processingFinished_; }
 
 } // namespace veskaro::test

@@ -4,6 +4,7 @@
 #include "bar/HUD.h"
 #include "platform/linux/CurlHttpClient.h"
 #include "platform/linux/FfmpegAudioFiles.h"
+#include "platform/linux/PlistBundles.h"
 #include "support/FakeAudioCapture.h"
 #include "support/FakeCredentialStore.h"
 #include "support/FakeDesktop.h"
@@ -15,6 +16,7 @@
 #include "support/FakeUserDefaults.h"
 #include "support/FakeVoiceHUDPresenter.h"
 #include "support/FakeWorkspace.h"
+#include "support/FreshSingletons.h"
 #include "support/HttpClientProbe.h"
 #include "support/TestDictationService.h"
 
@@ -86,10 +88,13 @@ protected:
     platform::linux_impl::CurlHttpClient curl;
     HttpClientProbe http { curl };
     std::shared_ptr<AppDelegate> app;
+    // The test executable lies in no bundle: a local build of version 0.
+    platform::linux_impl::PlistBundles bundles;
     FakeVoiceHUDPanels barPanels;
 
 private:
     std::vector<HUD::Request> barRequests_;
+    std::size_t processingFinished_ = 0;
     ScopedInstall<platform::UserDefaults> installDefaults_ { defaults };
     ScopedInstall<platform::CredentialStore> installCredentials_ { credentials };
     ScopedInstall<platform::HotKeys> installHotKeys_ { hotKeys };
@@ -105,6 +110,9 @@ private:
     ScopedInstall<platform::HttpClient> installHttp_ { http };
     ScopedInstall<platform::AudioCapture> installMicrophone_ { microphone };
     ScopedInstall<platform::AudioFiles> installFiles_ { files };
+    // Last: it resets the shared instances while the fakes above are installed.
+    FreshSingletons fresh_;
+    ScopedInstall<platform::Bundles> installBundles_ { bundles };
 };
 
 } // namespace veskaro::test

@@ -19,6 +19,9 @@ class Dictation : public ControllerTest {
 protected:
     void SetUp() override
     {
+        // Registered by an earlier run: the registration answer would come on the HTTP thread, racing
+        // the virtual clock that the warm-up runs on.
+        credentials.preload(service.issuedToken);
         launch();
         field = openField(u"");
     }

@@ -48,13 +48,14 @@ TEST_F(StartUp, ANormalLaunchWiresEverythingAndOpensOneWindow)
     EXPECT_EQ(barRequests().back().kind, HUD::Request::Kind::idle);
     EXPECT_TRUE(OnboardingWindowController::shared().isShown()) << "first launch: the guide";
     EXPECT_FALSE(VoiceSettingsWindowController::shared().isShown());
-    EXPECT_TRUE(Updater::shared().isStarted());
     EXPECT_FALSE(Updater::shared().isBusy());
 
     int reloads = VoiceSettingsWindowController::shared().reloadCount();
     ASSERT_TRUE(clock().waitUntil([&] { return credentials.deviceToken().has_value(); }));
     clock().waitUntil([&] { return VoiceSettingsWindowController::shared().reloadCount() > reloads; }, 2);
     EXPECT_EQ(service.received("/api/register-device").size(), 1u);
+    ASSERT_TRUE(clock().waitUntil([&] { return !service.received("/update/mac/latest.json").empty(); }))
+        << "the updater is started: it checks a minute after launch";
 
     EXPECT_TRUE(app->applicationShouldHandleReopen());
     EXPECT_EQ(VoiceSettingsWindowController::shared().section(), VoiceSettingsSection::settings);
@@ -75,6 +76,28 @@ TEST_F(StartUp, LaterLaunchesOpenTheSettingsWindow)
         launch();
         EXPECT_FALSE(OnboardingWindowController::shared().isShown());
         EXPECT_TRUE(VoiceSettingsWindowController::shared().isShown());
+    }
+}
+
+TEST_F(StartUp, WithoutATrayTheUserIsToldOnceAndTheSettingsWindowOpens)
+{
+    auto trayNotices = [&] {
+        return std::count_if(notifications.delivered.begin(), notifications.delivered.end(),
+            [](const auto& notice) { return notice.second == AppDelegate::noTrayHostMessage; });
+    };
+    for (bool host : { true, false }) {
+        SCOPED_TRACE(host);
+        status.hostAvailable = host;
+        notifications.delivered.clear();
+        VoiceSettingsWindowController::shared().close();
+        launch();
+        EXPECT_TRUE(OnboardingWindowController::shared().isShown());
+        advance(AppDelegate::trayHostCheckDelay);
+        EXPECT_EQ(VoiceSettingsWindowController::shared().isShown(), !host);
+        EXPECT_EQ(trayNotices(), host ? 0 : 1);
+        advance(10);
+        EXPECT_EQ(trayNotices(), host ? 0 : 1) << "once";
+        app.reset();
     }
 }
 

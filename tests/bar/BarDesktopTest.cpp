@@ -1,7 +1,9 @@
 // The bar's window on a real X server (Xvfb with openbox): where it sits, that clicks reach it without
 // moving the focus, that it stays above a full-screen window, how it looks with and without a
 // compositor, its tooltips, and the outside-click monitor.
-#include "RealApplication.h"
+#include "DesktopChildren.h"
+#include "Polling.h"
+#include "XServer.h"
 #include "bar/HUD.h"
 #include "bar/VoiceHUDPanel.h"
 #include "bar/VoiceHUDView.h"
@@ -27,23 +29,8 @@ namespace {
 
 using namespace std::chrono_literals;
 using desktoptest::ChildProcess;
-
-// Spins the event loop until the condition holds or the time is up.
-bool spinUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 10s)
-{
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
-
-void spinFor(std::chrono::milliseconds time)
-{
-    spinUntil([] { return false; }, time);
-}
+using desktoptest::eventually;
+using desktoptest::XServer;
 
 constexpr QRgb backdropColour = qRgb(0x4a, 0x70, 0x90);
 
@@ -62,10 +49,23 @@ protected:
         ASSERT_TRUE(std::getenv("DISPLAY")) << "run inside scripts/desktop-session";
         ConfigStore::setShowFloatingBar(true);
         // Away from the bar: a bar under the pointer grows.
-        desk.moveTo(100, 100);
+        desk.movePointer(100, 100);
         hud->onStart() = [this] { ++starts; };
         hud->onFinish() = [this] { ++finishes; };
         hud->onCancel() = [this] { ++cancels; };
+    }
+
+    QRgb pixel(int x, int y)
+    {
+        auto image = desk.capture(x, y, 1, 1);
+        return image ? QRgb(image->at(0, 0)) : 0;
+    }
+    std::optional<XServer::Window> mapped(xcb_window_t id)
+    {
+        for (const auto& window : desk.mappedWindows())
+            if (window.id == id)
+                return window;
+        return std::nullopt;
     }
 
     void openBackdrop(bool fullScreen = false)
@@ -73,7 +73,7 @@ protected:
         backdrop = std::make_unique<ChildProcess>(
             std::vector<std::string> { VESKARO_SYSTEM_PYTHON, VESKARO_BACKDROP, fullScreen ? "full" : "plain" });
         ASSERT_TRUE(backdrop->waitFor("shown", 20s));
-        ASSERT_TRUE(spinUntil([&] { return near(desk.pixel(5, 1075), backdropColour); })) << "the backdrop shows";
+        ASSERT_TRUE(eventually([&] { return near(pixel(5, 1075), backdropColour); })) << "the backdrop shows";
     }
     VoiceHUDPanel& panel() { return *panel_; }
     QRect frame() { return panel().window().geometry(); }
@@ -81,7 +81,7 @@ protected:
     // Waits until the window shows that phase at its final size and opacity.
     bool settled(VoiceHUDPhase phase)
     {
-        return spinUntil([&] {
+        return eventually([&] {
             return hud->model().phase() == phase && panel().isVisible() && panel().alpha() == 1
                 && !panel().view().isAnimating();
         });
@@ -102,7 +102,7 @@ protected:
         panel_ = panel.get();
         return panel;
     });
-    desktoptest::XSession desk;
+    XServer desk;
     std::unique_ptr<ChildProcess> backdrop;
     int starts = 0, finishes = 0, cancels = 0;
 };
@@ -111,20 +111,22 @@ TEST_F(BarWindow, FloatsBottomCentreAndTakesClicksWithoutTheFocus)
 {
     ChildProcess entry(desktoptest::fieldWindow("gtk entry"));
     ASSERT_TRUE(entry.waitFor("focused", 20s));
-    ASSERT_TRUE(spinUntil([&] { return desk.activeWindow() != XCB_WINDOW_NONE; }));
+    ASSERT_TRUE(eventually([&] { return desk.activeWindow() != XCB_WINDOW_NONE; }));
     const xcb_window_t active = desk.activeWindow();
 
     hud->showIdle();
     ASSERT_TRUE(settled(VoiceHUDPhase::idle));
     EXPECT_EQ(frame(), QRect(960 - 67, 1080 - 10 - 62, 134, 62));
-    EXPECT_TRUE(desk.overrideRedirect(barWindow())) << "no window manager decides over it";
+    ASSERT_TRUE(mapped(barWindow()));
+    EXPECT_TRUE(mapped(barWindow())->overrideRedirect) << "no window manager decides over it";
 
     // The start strip, in the middle of the room left of the gear.
     desk.click(frame().x() + 23 + 22 + 20, frame().y() + 16 + 15);
-    ASSERT_TRUE(spinUntil([&] { return starts == 1; }));
+    ASSERT_TRUE(eventually([&] { return starts == 1; }));
     EXPECT_EQ(desk.activeWindow(), active);
-    desk.moveTo(100, 100);
-    desk.type({ 38, 56, 54 }); // a b c
+    desk.movePointer(100, 100);
+    for (std::uint8_t key : { desktoptest::keycode::keyA, desktoptest::keycode::keyB, desktoptest::keycode::keyC })
+        desk.chord({ key });
     EXPECT_EQ(desktoptest::waitForFieldText(entry, "gtk entry", "abc"), "abc") << "the entry kept the focus";
 }
 
@@ -133,16 +135,17 @@ TEST_F(BarWindow, StaysAboveAndClickableOverAFullScreenWindow)
     hud->show("🎙 聞いています…", HUD::accent());
     ASSERT_TRUE(settled(VoiceHUDPhase::recording));
     openBackdrop(true);
-    const auto order = desk.stacking();
-    const auto bar = std::find(order.begin(), order.end(), barWindow());
-    const auto full = std::find(order.begin(), order.end(), desk.topLevel(desk.activeWindow()));
+    const auto order = desk.mappedWindows();
+    const auto bar = std::find_if(order.begin(), order.end(), [&](const auto& w) { return w.id == barWindow(); });
+    const auto full = std::find_if(order.begin(), order.end(),
+        [](const auto& w) { return !w.overrideRedirect && w.width == 1920 && w.height == 1080; });
     ASSERT_NE(bar, order.end());
     ASSERT_NE(full, order.end());
     EXPECT_GT(bar, full) << "the bar stays above the full-screen window that came after it";
 
     // The confirm button, at the right end of the 180 × 48 bar inside its 35 × 18 margins.
     desk.click(frame().x() + 35 + 180 - 10 - 14, frame().y() + 18 + 24);
-    ASSERT_TRUE(spinUntil([&] { return finishes == 1; }));
+    ASSERT_TRUE(eventually([&] { return finishes == 1; }));
 }
 
 TEST_F(BarWindow, MarginsShowWhatIsBehindWithAndWithoutACompositor)
@@ -155,29 +158,29 @@ TEST_F(BarWindow, MarginsShowWhatIsBehindWithAndWithoutACompositor)
     const QPoint corner = window.topLeft() + QPoint(2, 2);
     const QPoint belowBar(window.center().x(), window.bottom() - 18 + 4); // the shadow falls 4 lower
     const QPoint inside(window.center().x(), window.top() + 18 + 4);
-    ASSERT_TRUE(spinUntil([&] { return !near(desk.pixel(inside.x(), inside.y()), backdropColour, 40); }));
-    EXPECT_TRUE(near(desk.pixel(corner.x(), corner.y()), backdropColour)) << "cut to the bar's shape";
-    EXPECT_TRUE(near(desk.pixel(belowBar.x(), belowBar.y()), backdropColour)) << "no shadow";
-    EXPECT_TRUE(near(desk.pixel(inside.x(), inside.y()), qRgb(255, 255, 255), 6)) << "an opaque light bar";
+    ASSERT_TRUE(eventually([&] { return !near(pixel(inside.x(), inside.y()), backdropColour, 40); }));
+    EXPECT_TRUE(near(pixel(corner.x(), corner.y()), backdropColour)) << "cut to the bar's shape";
+    EXPECT_TRUE(near(pixel(belowBar.x(), belowBar.y()), backdropColour)) << "no shadow";
+    EXPECT_TRUE(near(pixel(inside.x(), inside.y()), qRgb(255, 255, 255), 6)) << "an opaque light bar";
 
     ChildProcess composer({ "xcompmgr" });
-    ASSERT_TRUE(spinUntil([&] { return compositor.isCompositing(); }));
+    ASSERT_TRUE(eventually([&] { return compositor.isCompositing(); }));
     hud->show("🎙 聞いています…", HUD::accent());
     // Once the compositor has painted the screen: a clear margin and, below the bar, a soft shadow.
-    ASSERT_TRUE(spinUntil([&] {
-        const int shadow = qGray(desk.pixel(belowBar.x(), belowBar.y()));
-        return near(desk.pixel(corner.x(), corner.y()), backdropColour) && shadow < qGray(backdropColour) - 3
+    ASSERT_TRUE(eventually([&] {
+        const int shadow = qGray(pixel(belowBar.x(), belowBar.y()));
+        return near(pixel(corner.x(), corner.y()), backdropColour) && shadow < qGray(backdropColour) - 3
             && shadow > qGray(backdropColour) - 30;
     })) << "the painted shadow shows below the bar";
-    EXPECT_GT(qGray(desk.pixel(inside.x(), inside.y())), 235) << "the glass";
+    EXPECT_GT(qGray(pixel(inside.x(), inside.y())), 235) << "the glass";
 }
 
 TEST_F(BarWindow, TooltipsShowAlthoughTheWindowIsNeverActive)
 {
     hud->show("🎙 聞いています…", HUD::accent());
     ASSERT_TRUE(settled(VoiceHUDPhase::recording));
-    desk.moveTo(frame().x() + 35 + 10 + 14, frame().y() + 18 + 24);
-    ASSERT_TRUE(spinUntil([] { return QToolTip::isVisible(); }, 5s));
+    desk.movePointer(frame().x() + 35 + 10 + 14, frame().y() + 18 + 24);
+    ASSERT_TRUE(eventually([] { return QToolTip::isVisible(); }, 5s));
     EXPECT_EQ(QToolTip::text(), "録音を取り消す（Esc）");
     EXPECT_FALSE(panel().window().isActiveWindow());
 }
@@ -191,23 +194,23 @@ TEST_F(BarWindow, OutsideClicksAreOtherApplicationsPressesNotTheWheelNorOurs)
     auto token = mouse.addGlobalMouseDownMonitor([&] { ++outside; });
     ASSERT_TRUE(token) << "XInput 2.1";
     desk.click(300, 300);
-    ASSERT_TRUE(spinUntil([&] { return outside == 1; }));
+    ASSERT_TRUE(eventually([&] { return outside == 1; }));
     desk.click(300, 300, 3);
     desk.click(300, 300, 8);
-    ASSERT_TRUE(spinUntil([&] { return outside == 3; }));
+    ASSERT_TRUE(eventually([&] { return outside == 3; }));
     desk.click(300, 300, 4);
     desk.click(300, 300, 5);
     // Presses on our own window are ours; the start strip still works.
     desk.click(frame().x() + 23 + 22 + 20, frame().y() + 16 + 15);
-    ASSERT_TRUE(spinUntil([&] { return starts == 1; }));
+    ASSERT_TRUE(eventually([&] { return starts == 1; }));
     desk.click(301, 301);
-    ASSERT_TRUE(spinUntil([&] { return outside >= 4; }));
+    ASSERT_TRUE(eventually([&] { return outside >= 4; }));
     EXPECT_EQ(outside, 4) << "neither the wheel nor the press on the bar";
 
     mouse.removeMonitor(*token);
     EXPECT_FALSE(mouse.listening()) << "no presses are selected without a monitor";
     desk.click(300, 300);
-    spinFor(300ms);
+    desktoptest::settle(300ms);
     EXPECT_EQ(outside, 4);
 }
 
