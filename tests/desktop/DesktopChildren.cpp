@@ -2,6 +2,7 @@
 #include "Polling.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -12,6 +13,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -92,49 +94,6 @@ QuietBus::QuietBus(const std::string& name)
         std::vector<std::string> { "dbus-daemon", "--nofork", "--config-file=" + config });
     EXPECT_TRUE(eventually([&] { return std::filesystem::exists(socket); }, std::chrono::seconds(10), Events::leave))
         << "dbus-daemon did not start";
-}
-
-namespace {
-
-std::string accessibilityBusAddress()
-{
-    std::string file = std::string(std::getenv("XDG_RUNTIME_DIR")) + "/a11y-address";
-    std::system(("dbus-send --session --print-reply=literal --dest=org.a11y.Bus /org/a11y/bus "
-                 "org.a11y.Bus.GetAddress > "
-        + file)
-                    .c_str());
-    std::string address;
-    std::ifstream(file) >> address;
-    return address;
-}
-
-} // namespace
-
-AccessibleQuietBus::AccessibleQuietBus(const std::string& name)
-    : quiet_(name)
-{
-    using namespace std::chrono_literals;
-    const std::string& bus = quiet_.address();
-    announcer_ = std::make_unique<ChildProcess>(std::vector<std::string> { VESKARO_SYSTEM_PYTHON, "-m", "dbusmock",
-                                                    "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus" },
-        std::vector<std::pair<std::string, std::string>> { { "DBUS_SESSION_BUS_ADDRESS", bus } });
-    std::string send = "DBUS_SESSION_BUS_ADDRESS=" + bus + " dbus-send --session --print-reply"
-        + " --dest=org.a11y.Bus /org/a11y/bus org.freedesktop.DBus.Mock.";
-    std::string accessibilityBus = accessibilityBusAddress();
-    eventually(
-        [&] {
-            return std::system((send
-                       + "AddProperty string:org.a11y.Status string:IsEnabled "
-                         "variant:boolean:true >/dev/null 2>&1")
-                                   .c_str())
-                == 0;
-        },
-        10s);
-    std::system((send
-        + "AddMethod string:org.a11y.Bus string:GetAddress string: string:s "
-          "string:\"ret = '"
-        + accessibilityBus + "'\" >/dev/null 2>&1")
-                    .c_str());
 }
 
 std::unique_ptr<ChildProcess> startSineSoundServer()
@@ -312,13 +271,14 @@ void enableAccessibilityBus()
                 ">/dev/null 2>&1");
 }
 
-int desktopTestMain(int argc, char** argv)
+int desktopTestMain(int argc, char** argv, bool gui)
 {
     self = argv[0];
     if (auto status = runQtChild(argc, argv))
         return *status;
     enableAccessibilityBus();
-    QCoreApplication app(argc, argv);
+    std::unique_ptr<QCoreApplication> app(
+        gui ? std::make_unique<QGuiApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv));
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -65,18 +65,6 @@ private:
     std::unique_ptr<ChildProcess> daemon_;
 };
 
-// A quiet bus on which a stand-in announces the session's accessibility bus, enabled, as a desktop
-// with accessibility turned on does.
-class AccessibleQuietBus {
-public:
-    explicit AccessibleQuietBus(const std::string& name);
-    const std::string& address() const { return quiet_.address(); }
-
-private:
-    QuietBus quiet_;
-    std::unique_ptr<ChildProcess> announcer_;
-};
-
 // A private sound server whose default source is a sine tone, so that a recorder hears something; on
 // the session's runtime folder socket.
 std::unique_ptr<ChildProcess> startSineSoundServer();
@@ -128,7 +116,8 @@ bool spinUntil(Condition condition, std::chrono::milliseconds timeout = std::chr
 void enableAccessibilityBus();
 
 // The main function of a desktop test binary: runs a child mode when asked for one; otherwise turns
-// the accessibility bus on, creates the application object and runs the tests.
-int desktopTestMain(int argc, char** argv);
+// the accessibility bus on, creates the application object (with `gui`, one that has fonts and
+// windows) and runs the tests.
+int desktopTestMain(int argc, char** argv, bool gui = false);
 
 } // namespace veskaro::desktoptest
