@@ -271,6 +271,21 @@ TEST_F(HotKeyTable, ModifierOnlyKeysStartHeldBackAndSecureInputStopsThem)
     EXPECT_EQ(app->pushToTalk().state, PTTState::idle());
 }
 
+// A press counts from when it arrived: a slow secure-input check must not shorten a hold into a tap.
+TEST_F(HotKeyTable, AHoldIsTimedFromThePressNotFromTheEndOfTheSecureInputCheck)
+{
+    launch();
+    openField();
+    desktop().secureInput.whenAsked = [] { clock().elapse(0.3); };
+    monitors.sendGlobal(modifierChange(ModifierKey::fn, { ModifierKey::fn }));
+    microphone.feed(sineWave({ 16000, 1 }, 0.45, 0.3));
+    advance(0.15);
+    monitors.sendGlobal(modifierChange(ModifierKey::fn, {}));
+    EXPECT_EQ(app->pushToTalk().state, PTTState::processing()) << "a 0.45 s hold sends";
+    ASSERT_TRUE(waitUntilIdle());
+    EXPECT_EQ(service.received("/api/dictate").size(), 1u);
+}
+
 TEST_F(HotKeyTable, KeysTypedDuringAModifierHoldCancelOrDiscardIt)
 {
     launch();
