@@ -267,6 +267,8 @@ void AppDelegate::keyCaptureChanged(bool capturing)
         applyKeyBindings(false);
     else
         applyChangedBindings();
+    // A recording started from the bar meanwhile gets its Esc now.
+    updateEscHotKeys();
 }
 
 } // namespace veskaro

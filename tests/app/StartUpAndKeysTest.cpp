@@ -230,6 +230,24 @@ TEST_F(HotKeyTable, TheKeyRecorderSuspendsEveryKeyAndChangesApplyWhenItCloses)
     EXPECT_EQ(lastBarShow()->color, HUD::successColor());
 }
 
+// The bar's start button still works while the recorder captures; Esc, its own meanwhile, must cancel
+// that recording once the recorder has closed.
+TEST_F(HotKeyTable, ARecordingStartedFromTheBarDuringCaptureIsCancellableWithEscAfterIt)
+{
+    launch();
+    auto& settings = VoiceSettingsWindowController::shared();
+    settings.onKeyCaptureChanged(true);
+    HUD::shared().onStart()();
+    ASSERT_TRUE(app->pushToTalk().isHandsFree());
+    EXPECT_FALSE(hotKeys.isRegistered(53, 0)) << "Esc closes the recorder";
+
+    settings.onKeyCaptureChanged(false);
+    EXPECT_TRUE(hotKeys.isRegistered(53, 0) && hotKeys.isRegistered(53, 0x1800));
+    ASSERT_TRUE(hotKeys.press(53, 0));
+    EXPECT_EQ(app->pushToTalk().state, PTTState::idle());
+    EXPECT_EQ(lastBarShow()->text, "↩️ 録音を取り消しました（送信していません）");
+}
+
 TEST_F(HotKeyTable, WithoutAccessibilityThePollAnnouncesTheKeyOnceGranted)
 {
     trust.trusted = false;
