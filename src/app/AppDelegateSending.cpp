@@ -201,7 +201,7 @@ void AppDelegate::handleUndoHotKeyPressed()
 
 // While the undo key is held, X lends the keyboard to our grab and toolkits take the focus from their
 // field, so the field is not current at the press. The same receipt is tried again for a short while;
-// the receipt's own checks make a late attempt safe.
+// the receipt's own checks make a late attempt safe, but no attempt is made after the undo window.
 void AppDelegate::attemptUndo(double insertedAt, int retriesLeft)
 {
     undoRetryItem.reset();
@@ -214,7 +214,7 @@ void AppDelegate::attemptUndo(double insertedAt, int retriesLeft)
         HUD::shared().show("取り消しました", HUD::warnColor(), 1.5);
         return;
     }
-    if (retriesLeft > 0) {
+    if (retriesLeft > 0 && platform::uptime() + undoFocusRetryInterval - insertedAt < undoWindow) {
         undoRetryItem
             = platform::mainQueue().asyncAfter(undoFocusRetryInterval, [self = weak(), insertedAt, retriesLeft] {
                   if (auto controller = self.lock())

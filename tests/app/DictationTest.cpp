@@ -398,6 +398,23 @@ TEST_F(Dictation, UndoWaitsBrieflyForTheFieldToBeFocusedAgain)
     }
 }
 
+// The wait for the field ends with the undo window: a field that comes back later is left alone, and
+// the user is told when the window closes, not later.
+TEST_F(Dictation, UndoNeverWaitsPastTheFiveSecondWindow)
+{
+    field = openField(u"メモ：");
+    holdAndSend();
+    auto elsewhere = desktop().accessibility.addField(field->pid, u"");
+    advance(4.9);
+    ASSERT_TRUE(hotKeys.press(6, 0x1800));
+    advance(0.1);
+    EXPECT_EQ(lastBarShow()->text, "入力先かカーソル位置が変わったため、取り消しを止めました");
+    advance(1.4);
+    desktop().accessibility.focus(field); // 6.4 s after the insertion
+    advance(3.0);
+    EXPECT_EQ(field->value, u"メモ：こんにちは。");
+}
+
 // A clipboard that could not be put back after the outcome was shown still reaches the last result.
 TEST_F(Dictation, AClipboardLostAfterTheOutcomeJoinsTheLastResultsDetail)
 {
