@@ -172,11 +172,11 @@ void AppDelegate::installWindowCallbacks()
     settings.onKeyCaptureChanged = weakly(&AppDelegate::keyCaptureChanged);
     settings.onShowLatestResult = weakly(&AppDelegate::showLatestText);
     // A saved clipboard that could not be put back after the outcome was shown: its diagnostic line
-    // joins the last result's detail, so that the loss is never silent.
+    // joins the last result's detail with the insertion it belongs to, so that the loss is never silent.
     DirectTextInput::setUnrestoredClipboardHandler([self = weak()](const DirectUnrestoredClipboard& unrestored) {
         auto strong = self.lock();
         if (strong && unrestored.diagnostic)
-            strong->latest.addDetailLine(*unrestored.diagnostic);
+            strong->clipboardLostLate(*unrestored.diagnostic);
     });
 }
 
