@@ -43,6 +43,15 @@ bool AppDelegate::applicationShouldHandleReopen()
 
 void AppDelegate::applicationDidFinishLaunching()
 {
+    // A setting the user changed that could not be stored (a full disk, a read-only folder) is never
+    // passed over in silence, whichever window changed it.
+    ConfigStore::setWriteFailureHandler([](const std::string& key) {
+        auto tell = [key] { HUD::shared().show(ConfigStore::writeFailureMessage(key), HUD::warnColor(), 6.0); };
+        if (platform::isMainThread())
+            tell();
+        else
+            platform::mainQueue().async(tell);
+    });
     if (hasArgument(platform::launchArguments(), "--ui-preview"))
         runPreviewLaunch();
     else

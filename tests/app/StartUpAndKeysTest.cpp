@@ -490,6 +490,36 @@ TEST_F(StatusMenu, RowsFollowTheStoredSettingsWhenTheMenuOpens)
     EXPECT_TRUE(application.terminated);
 }
 
+// A setting that could not be stored (a full disk, a read-only folder) is said on the bar, whichever
+// window changed it; it holds for this run.
+TEST_F(StatusMenu, ASettingThatCannotBeStoredIsSaidOnTheBar)
+{
+    launch();
+    defaults.setWritesFail(true);
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        const char* key;
+    };
+    const Case cases[] = {
+        { "writing mode from the menu", [this] { status.row("チャット")->action(); }, "mode" },
+        { "the guide closes", [] { OnboardingWindowController::shared().windowWillClose(); }, "onboarding_version" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clearBarRequests();
+        c.change();
+        ASSERT_TRUE(lastBarShow());
+        EXPECT_EQ(lastBarShow()->text, ConfigStore::writeFailureMessage(c.key));
+        EXPECT_EQ(lastBarShow()->color, HUD::warnColor());
+    }
+    EXPECT_TRUE(status.row("チャット")->checked) << "the mode holds for this run";
+    EXPECT_EQ(ConfigStore::writeFailureMessage("mode"),
+        "⚠️ "
+        "書き方を保存できませんでした（この起動中だけ有効です。ディスクの空きと、設定フォルダーに書き込めるかをご確認く"
+        "ださい）");
+}
+
 TEST_F(StatusMenu, TheGlobeKeyRowIsHiddenWithoutFnAndTheVocabularySaveIsAnnounced)
 {
     storeBindings({ KeyCombo::rightCommand }, { KeyCombo::rightOption });
