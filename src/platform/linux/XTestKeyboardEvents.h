@@ -99,6 +99,7 @@ private:
     xcb_atom_t protocolsAtom_ = XCB_ATOM_NONE;
     xcb_atom_t pingAtom_ = XCB_ATOM_NONE;
     xcb_atom_t activeWindowAtom_ = XCB_ATOM_NONE;
+    xcb_atom_t wmPidAtom_ = XCB_ATOM_NONE;
     std::uint32_t pingToken_ = 0;
     bool pingOutstanding_ = false;
     bool pongSeen_ = false;
