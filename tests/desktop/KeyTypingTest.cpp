@@ -385,10 +385,16 @@ TEST_F(KeyTyping, AnInputMethodThatIsOnGetsNoneOfTheTypedTextAndStaysOn)
         ASSERT_TRUE(preedit) << "the user's keys kept passing the input method";
         user.tap(escape);
 
+        // The Escape may reach the input method after it went off, which commits the user's own preedit
+        // (か): that is the user's text; ours arrives once, after it.
         const std::string text = "kana かな ABC abc 123 漢字";
         EXPECT_EQ(type(text), characters(text).size());
-        EXPECT_EQ(terminal ? terminal->waitForText(text) : waitForFieldText(*window, target, text), text);
-        EXPECT_EQ(InputMethod::state(), 2) << "the input method was left off";
+        auto shown = [&](const std::string& expected) {
+            return terminal ? terminal->waitForText(expected, 5s) : waitForFieldText(*window, target, expected, 5s);
+        };
+        const std::string got = shown(text).value_or("");
+        EXPECT_TRUE(got == text || shown("か" + text) == "か" + text) << got;
+        EXPECT_TRUE(spinUntil([] { return InputMethod::state() == 2; }, 5s)) << "the input method was left off";
     }
 }
 

@@ -244,11 +244,6 @@ std::size_t XTestKeyboardEvents::type(
     }
     if (typed < text.size())
         qCDebug(logXTest) << "typing stopped after" << typed << "of" << text.size() << "characters";
-    if (inputMethod_.paused()) {
-        // Back on only once the target has passed every key to it.
-        waitForCatchUp();
-        restoreBindings();
-    }
     restoreOnceCaughtUp();
     return typed;
 }
@@ -500,7 +495,10 @@ void XTestKeyboardEvents::restoreOnceCaughtUp()
     }
     auto target = pingTarget();
     if (!target || !sendPing(*target)) {
-        catchUpItem_ = mainQueue().asyncAfter(unansweredSettle, [this] {
+        // The input method comes back only after the target has passed it every key, and there is no
+        // telling when a window that answers no pings has: it gets longer.
+        const double settle = inputMethod_.paused() ? inputMethodSettle : unansweredSettle;
+        catchUpItem_ = mainQueue().asyncAfter(settle, [this] {
             postedSinceCaughtUp_ = false;
             restoreBindings();
         });
