@@ -11,6 +11,7 @@
 #include "DecodedAudio.h"
 #include "DesktopChildren.h"
 #include "InsertionBackends.h"
+#include "Polling.h"
 #include "RealApplication.h"
 #include "insertion/DirectTextInput.h"
 #include "mainroad/DesktopProbes.h"
@@ -428,13 +429,21 @@ void Bench::measureInsertion()
 
 void Bench::measureIdle()
 {
+    // A user past the first-run guide: the guide, whose poll is a timer of its own, does not open.
     std::filesystem::remove_all(directory_ + "/config");
+    std::filesystem::create_directories(directory_ + "/config/veskaro-voice");
+    std::ofstream(directory_ + "/config/veskaro-voice/defaults.json") << R"({"onboarding_version": 1})";
     Launched app({ VESKARO_EXECUTABLE }, applicationEnvironment());
     Launched anchor({ VESKARO_TRIVIAL_TRAY }, {});
     startUp(app, true);
     startUp(anchor, false);
-    for (auto window : windowsOf(app.process->pid()))
+    // The settings window or the guide polls while it is open: closed, as the user closes it.
+    auto opened = windowsOf(app.process->pid());
+    for (auto window : opened)
         closeWindow(window);
+    desktoptest::eventually([&] { return windowsOf(app.process->pid()).empty(); }, 5s);
+    notes_.push_back("idle: " + std::to_string(opened.size()) + " window(s) of the application closed, "
+        + std::to_string(windowsOf(app.process->pid()).size()) + " still open");
     // Past the updater's first check, a minute after launch: a timer of the application's own.
     std::this_thread::sleep_for(std::chrono::duration<double>(Updater::firstCheckDelay + 10));
 
