@@ -3,8 +3,8 @@
 namespace veskaro::platform::linux_impl {
 
 InsertionBackends::InsertionBackends()
-    : previousAccessibility_(Installed<Accessibility>::set(&accessibility))
-    , previousFrontmost_(Installed<FrontmostApplication>::set(&frontmost))
+    : previousFrontmost_(Installed<FrontmostApplication>::set(&frontmost))
+    , previousAccessibility_(Installed<Accessibility>::set(&accessibility))
     , previousKeyboard_(Installed<KeyboardEvents>::set(&keyboard))
     , previousPasteboard_(Installed<Pasteboard>::set(&pasteboard))
     , previousSecureInput_(Installed<SecureInput>::set(&secureInput))

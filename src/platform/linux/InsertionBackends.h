@@ -17,15 +17,15 @@ public:
     InsertionBackends(const InsertionBackends&) = delete;
     InsertionBackends& operator=(const InsertionBackends&) = delete;
 
-    AtspiAccessibility accessibility;
     EwmhFrontmostApplication frontmost;
+    AtspiAccessibility accessibility { &frontmost };
     XTestKeyboardEvents keyboard;
     X11Pasteboard pasteboard;
     LinuxSecureInput secureInput { &accessibility };
 
 private:
-    Accessibility* previousAccessibility_;
     FrontmostApplication* previousFrontmost_;
+    Accessibility* previousAccessibility_;
     KeyboardEvents* previousKeyboard_;
     Pasteboard* previousPasteboard_;
     SecureInput* previousSecureInput_;
