@@ -1,7 +1,11 @@
-// The main road with the real executable: the GTK 3 entry of another process has the focus, ⌃⌥D is held
-// and released through XTest while the sound server plays a tone, the local dictation service answers
-// a Japanese text, the text is read back from the entry, and ⌃⌥Z removes it again.
+// The main road with the real executable and its default settings: a field of another process has the
+// focus, ⌃⌥D is held and released through XTest while the sound server plays a tone, the local
+// dictation service answers a Japanese text, the text arrives in the field, and ⌃⌥Z removes it again
+// where the insertion was confirmed. The fields: our GTK 3 entry, and real applications from Debian
+// (editors, a browser, a word processor, terminals).
 #include "DesktopChildren.h"
+#include "platform/linux/AtspiAccessibility.h"
+#include "platform/linux/EwmhFrontmostApplication.h"
 #include "platform/linux/XcbUtil.h"
 #include "support/TestDictationService.h"
 
@@ -9,10 +13,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <thread>
+#include <unistd.h>
 
 namespace veskaro::desktoptest {
 namespace {
@@ -120,7 +128,7 @@ struct ApplicationBus {
     std::unique_ptr<ChildProcess> announcer;
 };
 
-// The application, its dictation service and sound, and a GTK entry with the focus.
+// The application, its dictation service and sound; each test opens the field it dictates into.
 class MainRoad : public ::testing::Test {
 protected:
     void SetUp() override
@@ -138,8 +146,12 @@ protected:
             std::vector<std::pair<std::string, std::string>> {
                 { "VESKARO_API_BASE", service.baseUrl() }, { "DBUS_SESSION_BUS_ADDRESS", bus->address } });
         ASSERT_TRUE(eventually([&] { return keyboard.grabbedElsewhere(keyD, controlAlt); }, 20s)) << "⌃⌥D not grabbed";
-        // The entry opens after the application's own windows, so that it has the focus.
+        // Fields open after the application's own windows, so that they have the focus.
         std::this_thread::sleep_for(1s);
+    }
+
+    void openGtkEntry()
+    {
         window = std::make_unique<ChildProcess>(fieldWindow("gtk entry"));
         ASSERT_TRUE(window->waitFor("focused", 20s));
     }
@@ -151,7 +163,7 @@ protected:
             << "dictation requests the service saw: " << service.received("/api/dictate").size();
     }
 
-    const std::string spoken = "音声で入力した日本語の文章です。";
+    std::string spoken = "音声で入力した日本語の文章です。";
     const std::uint16_t controlAlt = XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1;
     test::TestDictationService service;
     Keyboard keyboard;
@@ -161,18 +173,195 @@ protected:
     std::unique_ptr<ChildProcess> window;
 };
 
-TEST_F(MainRoad, ADictationIsInsertedIntoAGtkEntryAndReadBack) { dictate(); }
+TEST_F(MainRoad, ADictationIsInsertedIntoAGtkEntryAndReadBack)
+{
+    openGtkEntry();
+    dictate();
+}
 
 // GTK takes the focus from its entry for as long as the passive grab of ⌃⌥Z is active: the undo waits
 // for the field to come back.
 TEST_F(MainRoad, TheUndoKeyRemovesTheInsertedText)
 {
+    openGtkEntry();
     dictate();
     // The text shows as soon as it is written; the application confirms it by reading back first.
     std::this_thread::sleep_for(1s);
     keyboard.press({ controlL, altL, keyZ }, 100ms);
     EXPECT_EQ(waitForFieldText(*window, "gtk entry", "", 5s), "");
 }
+
+// A real application from Debian with a field that has the focus, and how the test reads it: through
+// the accessibility bus as any client would, or, for a terminal, from what the program running in it
+// received.
+struct RealApplication {
+    const char* name;
+    bool terminal; // the text is read from what the terminal's program received
+    bool undoable; // the insertion is confirmed with a receipt (Writer's is, but its paragraph answers as not
+                   // enabled for a moment after a write, so an undo is not always accepted)
+};
+
+class IntoARealApplication : public MainRoad, public ::testing::WithParamInterface<RealApplication> {
+protected:
+    IntoARealApplication() { spoken = "漢字とかなとVoiceと😀です"; }
+
+    void TearDown() override
+    {
+        // The office runs in a child of the launcher: it is ended by the pid of its window.
+        if (fieldOwner > 0 && program && fieldOwner != program->pid()) {
+            ::kill(fieldOwner, SIGTERM);
+            eventually([&] { return ::kill(fieldOwner, 0) != 0; }, 10s);
+        }
+        program.reset();
+        MainRoad::TearDown();
+    }
+
+    std::string workdir()
+    {
+        std::string dir = std::string(std::getenv("XDG_RUNTIME_DIR")) + "/" + GetParam().name;
+        std::filesystem::create_directories(dir);
+        return dir;
+    }
+
+    std::vector<std::string> command()
+    {
+        const std::string name = GetParam().name;
+        const std::string dir = workdir();
+        received = dir + "/received";
+        std::vector<std::string> reader { VESKARO_SYSTEM_PYTHON, VESKARO_TERMINAL_READER, received };
+        if (name == "xterm") {
+            std::vector<std::string> argv { "xterm", "-u8", "-e" };
+            argv.insert(argv.end(), reader.begin(), reader.end());
+            return argv;
+        }
+        if (name == "gnome-terminal") {
+            std::vector<std::string> argv { "gnome-terminal", "--wait", "--" };
+            argv.insert(argv.end(), reader.begin(), reader.end());
+            return argv;
+        }
+        if (name == "chromium") {
+            std::vector<std::string> argv { "chromium" };
+            // Chromium refuses to start as root with its sandbox; users never run it as root.
+            if (::geteuid() == 0)
+                argv.push_back("--no-sandbox");
+            for (const char* flag :
+                { "--no-first-run", "--disable-gpu", "--disable-background-networking", "--disable-component-update",
+                    "--disable-sync", "--password-store=basic", "--force-renderer-accessibility" })
+                argv.push_back(flag);
+            argv.push_back("--user-data-dir=" + dir + "/profile");
+            argv.push_back("data:text/html,<textarea autofocus></textarea>");
+            return argv;
+        }
+        if (name == "libreoffice") {
+            // A profile without the tip of the day, which would take the focus from the document.
+            std::filesystem::create_directories(dir + "/profile/user");
+            std::ofstream(dir + "/profile/user/registrymodifications.xcu")
+                << "<?xml version=\"1.0\" encoding=\"UTF-8\"?><oor:items xmlns:oor=\"http://openoffice.org/2001/"
+                   "registry\" xmlns:xs=\"http://www.w3.org/2001/XMLSchema\"><item oor:path=\"/org.openoffice."
+                   "Office.Common/Misc\"><prop oor:name=\"ShowTipOfTheDay\" oor:op=\"fuse\"><value>false</value>"
+                   "</prop></item><item oor:path=\"/org.openoffice.Office.Common/Misc\"><prop oor:name=\"FirstRun\" "
+                   "oor:op=\"fuse\"><value>false</value></prop></item></oor:items>";
+            // The launcher, which starts the office again after it has made the new profile.
+            return { "soffice", "--writer", "--norestore", "--nologo",
+                "-env:UserInstallation=file://" + dir + "/profile" };
+        }
+        return { name };
+    }
+
+    // The frontmost application's focused field, once it has one that holds text.
+    platform::AXUIElement focusedField()
+    {
+        platform::AXUIElement field;
+        eventually(
+            [&] {
+                auto pid = frontmost.frontmostPid();
+                if (!pid || *pid == ::getpid())
+                    return false;
+                fieldOwner = *pid;
+                auto app = ax.applicationElement(*pid);
+                ax.setMessagingTimeout(app, 1.0);
+                auto answer = ax.copyAttributeValue(app, "AXFocusedUIElement");
+                lastFocusError = answer.error;
+                if (answer.error != platform::AXError::success)
+                    return false;
+                field = std::get<platform::AXUIElement>(*answer.value);
+                return ax.copyAttributeValue(field, "AXValue").error == platform::AXError::success;
+            },
+            60s);
+        return field;
+    }
+
+    std::string fieldText(const platform::AXUIElement& field)
+    {
+        auto answer = ax.copyAttributeValue(field, "AXValue");
+        return answer.value ? std::get<std::string>(*answer.value) : "<unreadable>";
+    }
+
+    std::string receivedText()
+    {
+        std::ifstream file(received, std::ios::binary);
+        std::stringstream text;
+        text << file.rdbuf();
+        return text.str();
+    }
+
+    platform::linux_impl::EwmhFrontmostApplication frontmost;
+    platform::linux_impl::AtspiAccessibility ax { &frontmost };
+    std::unique_ptr<ChildProcess> program;
+    std::string received;
+    platform::AXError lastFocusError = platform::AXError::success;
+    pid_t fieldOwner = 0;
+};
+
+// Kanji, kana, a Latin word and an emoji: every kind of character a dictation gives.
+TEST_P(IntoARealApplication, ReceivesTheDictatedTextAndUndoesItWhereConfirmed)
+{
+    const auto& application = GetParam();
+    program = std::make_unique<ChildProcess>(
+        command(), std::vector<std::pair<std::string, std::string>> { { "LC_ALL", "C.UTF-8" } });
+    if (application.terminal) {
+        ASSERT_TRUE(eventually([&] { return std::filesystem::exists(received + ".ready"); }, 60s))
+            << application.name << " did not start its program";
+        ASSERT_TRUE(eventually([&] { return frontmost.frontmostPid().value_or(::getpid()) != ::getpid(); }, 20s));
+        // The terminal has mapped its window; give the window manager its focus change.
+        std::this_thread::sleep_for(1s);
+        keyboard.press({ controlL, altL, keyD }, 1200ms);
+        EXPECT_TRUE(eventually([&] { return receivedText() == spoken; }, 20s))
+            << application.name << " received \"" << receivedText() << "\"";
+        return;
+    }
+    platform::AXUIElement field = focusedField();
+    auto front = frontmost.frontmostPid().value_or(0);
+    ASSERT_TRUE(field) << application.name
+                       << " showed no focused field; frontmost: " << frontmost.bundleIdentifier(front).value_or("?")
+                       << " (" << front << ")";
+    ASSERT_EQ(fieldText(field), "") << application.name
+                                    << "; frontmost: " << frontmost.bundleIdentifier(front).value_or("?") << " ("
+                                    << front << "), focus lookup " << int(lastFocusError) << ", role "
+                                    << (field ? std::get<std::string>(
+                                            ax.copyAttributeValue(field, "AXRole").value.value_or(std::string("?")))
+                                              : "");
+    keyboard.press({ controlL, altL, keyD }, 1200ms);
+    EXPECT_TRUE(eventually([&] { return fieldText(field) == spoken; }, 20s))
+        << application.name << " shows \"" << fieldText(field) << "\"";
+    if (!application.undoable)
+        return;
+    // The receipt is kept once the insertion is confirmed by reading back.
+    std::this_thread::sleep_for(1s);
+    keyboard.press({ controlL, altL, keyZ }, 100ms);
+    EXPECT_TRUE(eventually([&] { return fieldText(field).empty(); }, 5s))
+        << application.name << " still shows \"" << fieldText(field) << "\" after ⌃⌥Z";
+}
+
+INSTANTIATE_TEST_SUITE_P(Debian, IntoARealApplication,
+    ::testing::Values(RealApplication { "mousepad", false, true }, RealApplication { "featherpad", false, true },
+        RealApplication { "chromium", false, false }, RealApplication { "libreoffice", false, false },
+        RealApplication { "xterm", true, false }, RealApplication { "gnome-terminal", true, false }),
+    [](const auto& test) {
+        std::string name = test.param.name;
+        std::replace(name.begin(), name.end(), '-', '_');
+        return name;
+    });
 
 } // namespace
 } // namespace veskaro::desktoptest

@@ -343,6 +343,7 @@ private:
             atspi_set_main_context(context_);
             atspi_set_timeout(AtspiAccessibility::busTimeoutMs, AtspiAccessibility::busTimeoutMs * 10);
             desktop_ = atspi_get_desktop(0);
+            watchDirectConnections();
             // Every state change, so that libatspi's cached states stay current and the focus is known
             // without asking.
             AtspiEventListener* listener = atspi_event_listener_new(
@@ -359,8 +360,51 @@ private:
         started.wait();
     }
 
+    // libatspi attaches its direct connections to applications to the process's default GLib context,
+    // which Qt's main thread runs, so that their replies would reach libatspi on two threads. Each is
+    // moved to the worker's context as soon as the worker's loop comes round, before its first reply
+    // can have arrived.
+    void watchDirectConnections()
+    {
+        dbus_connection_allocate_data_slot(&movedSlot_);
+        static GSourceFuncs funcs { [](GSource* source, gint* timeout) -> gboolean {
+                                       *timeout = -1;
+                                       reinterpret_cast<WatchSource*>(source)->worker->moveDirectConnections();
+                                       return false;
+                                   },
+            nullptr, [](GSource*, GSourceFunc, gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr, nullptr,
+            nullptr };
+        GSource* source = g_source_new(&funcs, sizeof(WatchSource));
+        reinterpret_cast<WatchSource*>(source)->worker = this;
+        g_source_set_priority(source, G_PRIORITY_HIGH);
+        g_source_attach(source, context_);
+        g_source_unref(source);
+    }
+    struct WatchSource {
+        GSource source;
+        AtspiWorker* worker;
+    };
+
+    void moveDirectConnections()
+    {
+        if (!desktop_ || !desktop_->children)
+            return;
+        for (guint i = 0; i < desktop_->children->len; ++i)
+            moveDirectConnection(ATSPI_OBJECT(g_ptr_array_index(desktop_->children, i))->app);
+    }
+    void moveDirectConnection(AtspiApplication* application)
+    {
+        if (!application || !application->bus || application->bus == atspi_get_a11y_bus() || movedSlot_ < 0
+            || dbus_connection_get_data(application->bus, movedSlot_))
+            return;
+        atspi_dbus_connection_setup_with_g_main(application->bus, context_);
+        dbus_connection_set_data(application->bus, movedSlot_, this, nullptr);
+    }
+
     void stateChanged(AtspiEvent* event)
     {
+        if (event->source)
+            moveDirectConnection(ATSPI_OBJECT(event->source)->app);
         if (!event->source || !event->type || std::strcmp(event->type, "object:state-changed:focused") != 0)
             return;
         if (event->detail1 == 1)
@@ -425,6 +469,7 @@ private:
     std::atomic<bool> passwordFocused_ { false };
     std::set<std::string> probing_;
     std::map<std::string, TextCounting> counting_;
+    dbus_int32_t movedSlot_ = -1;
 };
 
 namespace {
@@ -826,6 +871,9 @@ AXError writeSelectedText(AtspiWorker& worker, AtspiAccessible* accessible, cons
     return replaceSelection(port, *before, inserted);
 }
 
+// How long a selection write waits for the field to show it.
+constexpr double selectionSettleTime = 0.1;
+
 AXError writeSelectedRange(AtspiWorker& worker, AtspiAccessible* accessible, const AXRange& range)
 {
     GRef<AtspiText> text(atspi_accessible_get_text_iface(accessible));
@@ -839,8 +887,17 @@ AXError writeSelectedRange(AtspiWorker& worker, AtspiAccessible* accessible, con
     auto last = state->charactersAtUtf16(range.location + range.length);
     if (!first || !last || range.length < 0)
         return AXError::illegalArgument;
-    return port.select(state->toolkitOffset(*first), state->toolkitOffset(*last)) ? AXError::success
-                                                                                  : AXError::cannotComplete;
+    if (!port.select(state->toolkitOffset(*first), state->toolkitOffset(*last)))
+        return AXError::cannotComplete;
+    // LibreOffice applies a selection after it has answered: the write is done once it shows.
+    auto deadline = Deadline::after(selectionSettleTime);
+    auto now = port.read();
+    for (; now && now->selectedRange() != range && !deadline.passed(); now = port.read())
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (!now || now->selectedRange() != range)
+        qCDebug(logAtspi) << "AXSelectedTextRange: the field did not show the selection within" << selectionSettleTime
+                          << "s";
+    return AXError::success;
 }
 
 bool busIsEnabled()
