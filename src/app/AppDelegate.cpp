@@ -1,6 +1,7 @@
 #include "app/AppDelegate.h"
 
 #include "app/LaunchOptions.h"
+#include "app/Notify.h"
 #include "audio/RecordingPolicy.h"
 #include "bar/HUD.h"
 #include "config/ConfigStore.h"
@@ -11,6 +12,7 @@
 #include "platform/HotKeys.h"
 #include "platform/LaunchArguments.h"
 #include "platform/SessionEvents.h"
+#include "platform/StatusItem.h"
 #include "service/VoiceAPI.h"
 #include "settings/VoiceSettingsWindowController.h"
 #include "update/Updater.h"
@@ -78,7 +80,10 @@ void AppDelegate::runNormalStartUp()
 {
     statusItem = true;
     platform::statusItem().setVisible(true);
+    icon.attach();
     updateIcon(RecState::idle);
+    menu.actions.showLatestText = weakly(&AppDelegate::showLatestText);
+    menu.actions.modeChosen = weakly(&AppDelegate::refreshMenu);
     refreshMenu();
     installBarCallbacks();
 
@@ -111,7 +116,28 @@ void AppDelegate::runNormalStartUp()
     VoiceAPI::registerDeviceIfNeeded([](std::optional<std::string>) {
         platform::mainQueue().async([] { VoiceSettingsWindowController::shared().reload(); });
     });
+
+    // Off the start-up path, and late enough for a panel started with the session at the same time.
+    platform::mainQueue().asyncAfter(trayHostCheckDelay, weakly(&AppDelegate::checkTrayHost));
 }
+
+// Without a tray the menu cannot be reached: the user is told once, and the settings window offers
+// the commands instead.
+void AppDelegate::checkTrayHost()
+{
+    if (platform::statusItem().isHostAvailable())
+        return;
+    notify("VESKARO Voice", noTrayHostMessage);
+    VoiceSettingsWindowController::shared().show(VoiceSettingsSection::settings);
+}
+
+void AppDelegate::refreshMenu()
+{
+    if (statusItem)
+        menu.refreshMenu();
+}
+
+void AppDelegate::updateIcon(RecState state) { icon.update(state); }
 
 void AppDelegate::installBarCallbacks()
 {
@@ -149,12 +175,8 @@ void AppDelegate::installWindowCallbacks()
     // joins the last result's detail, so that the loss is never silent.
     DirectTextInput::setUnrestoredClipboardHandler([self = weak()](const DirectUnrestoredClipboard& unrestored) {
         auto strong = self.lock();
-        if (!strong || !unrestored.diagnostic)
-            return;
-        auto& detail = strong->lastResultDetail;
-        if (detail && detail->find(*unrestored.diagnostic) != std::string::npos)
-            return;
-        detail = detail ? *detail + "\n" + *unrestored.diagnostic : *unrestored.diagnostic;
+        if (strong && unrestored.diagnostic)
+            strong->latest.addDetailLine(*unrestored.diagnostic);
     });
 }
 

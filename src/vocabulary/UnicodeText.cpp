@@ -1,11 +1,13 @@
 #include "vocabulary/UnicodeText.h"
 
+#include <unicode/brkiter.h>
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 #include <unicode/utf8.h>
 
 #include <algorithm>
+#include <memory>
 
 namespace veskaro::unicode {
 
@@ -22,7 +24,10 @@ bool isBlank(char32_t scalar)
     return scalar == U'\t' || u_charType(static_cast<UChar32>(scalar)) == U_SPACE_SEPARATOR;
 }
 
-std::string_view trimBlanks(std::string_view text)
+namespace {
+
+// `text` without the scalars `drop` accepts at either end; an ill-formed sequence is never dropped.
+template <class Drop> std::string_view trimScalars(std::string_view text, Drop drop)
 {
     const auto* s = bytes(text);
     const std::size_t length = text.size();
@@ -31,7 +36,7 @@ std::string_view trimBlanks(std::string_view text)
         std::size_t next = begin;
         UChar32 c;
         U8_NEXT(s, next, length, c);
-        if (c < 0 || !isBlank(static_cast<char32_t>(c)))
+        if (c < 0 || !drop(static_cast<char32_t>(c)))
             break;
         begin = next;
     }
@@ -44,11 +49,39 @@ std::string_view trimBlanks(std::string_view text)
         std::size_t next = start;
         UChar32 c;
         U8_NEXT(s, next, end, c);
-        if (next != end || c < 0 || !isBlank(static_cast<char32_t>(c)))
+        if (next != end || c < 0 || !drop(static_cast<char32_t>(c)))
             break;
         end = start;
     }
     return text.substr(begin, end - begin);
+}
+
+} // namespace
+
+std::string_view trimBlanks(std::string_view text) { return trimScalars(text, isBlank); }
+
+std::string_view trimWhitespaceAndNewlines(std::string_view text)
+{
+    return trimScalars(text, [](char32_t c) { return u_isUWhiteSpace(static_cast<UChar32>(c)) != 0; });
+}
+
+std::string_view firstCharacter(std::string_view text)
+{
+    if (text.empty() || text.size() > static_cast<std::size_t>(std::numeric_limits<int32_t>::max()))
+        return text.substr(0, 0);
+    UErrorCode status = U_ZERO_ERROR;
+    UText* utext = utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status);
+    std::unique_ptr<icu::BreakIterator> characters(
+        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    std::size_t end = 0;
+    if (U_SUCCESS(status)) {
+        characters->setText(utext, status);
+        const int32_t next = characters->following(0);
+        if (U_SUCCESS(status) && next != icu::BreakIterator::DONE)
+            end = static_cast<std::size_t>(next);
+    }
+    utext_close(utext);
+    return text.substr(0, end);
 }
 
 std::size_t scalarCount(std::string_view text, std::size_t stopAfter)

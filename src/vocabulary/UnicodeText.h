@@ -13,6 +13,11 @@ namespace veskaro::unicode {
 bool isBlank(char32_t scalar);
 // The text without blanks at either end; line breaks are not blanks.
 std::string_view trimBlanks(std::string_view text);
+// The text without white space or line breaks at either end (Unicode White_Space: blanks, LF, CR, VT,
+// FF, NEL, the line and paragraph separators).
+std::string_view trimWhitespaceAndNewlines(std::string_view text);
+// The first user-perceived character (extended grapheme cluster): "🎙" and "🎙\uFE0F" are different ones.
+std::string_view firstCharacter(std::string_view text);
 // The number of Unicode scalars, counting stops once it passes `stopAfter`.
 std::size_t scalarCount(std::string_view text, std::size_t stopAfter = std::numeric_limits<std::size_t>::max());
 // The text with every ill-formed sequence replaced by U+FFFD.

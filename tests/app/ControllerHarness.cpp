@@ -23,12 +23,10 @@ ControllerTest::ControllerTest()
     d.workspace.frontmost.reset();
     d.keyboard.posted.clear();
     d.secureInput.enabled = false;
-    DirectTextInput::resetState();
     setApiBase(service.baseUrl());
     setModes(defaultModes());
-    HUD::shared().clearRequests();
-    VoiceSettingsWindowController::shared().close();
-    OnboardingWindowController::shared().windowWillClose();
+    HUD::shared().setRequestObserver([this](const HUD::Request& request) { barRequests_.push_back(request); });
+    HUD::shared().setPanelFactory(barPanels.factory());
     defaults.removeObject("onboarding_version");
     // Loopback answers come at once; a stalled one should fail quickly.
     http.timeoutCap = 5.0;
@@ -38,7 +36,6 @@ ControllerTest::~ControllerTest()
 {
     app.reset();
     clock().waitUntil([] { return false; }, 0.2);
-    DirectTextInput::resetState();
 }
 
 ControllerTest::Files::Files()
@@ -60,6 +57,9 @@ void ControllerTest::launch(std::vector<std::string> arguments)
     arguments.insert(arguments.begin(), "/usr/bin/veskaro-voice");
     platform::setLaunchArguments(arguments);
     app = std::make_shared<AppDelegate>();
+    processingFinished_ = 0;
+    app->recordKeyObserver
+        = [this](const PTTEvent& event) { processingFinished_ += event.kind == PTTEvent::Kind::processingFinished; };
     app->applicationDidFinishLaunching();
     clock().runUntilIdle();
 }
@@ -79,7 +79,7 @@ std::shared_ptr<FakeElement> ControllerTest::openField(std::u16string value)
 std::vector<std::string> ControllerTest::barTexts() const
 {
     std::vector<std::string> texts;
-    for (const auto& request : HUD::shared().requests())
+    for (const auto& request : barRequests_)
         if (request.kind == HUD::Request::Kind::show || request.kind == HUD::Request::Kind::awaitingConfirmation)
             texts.push_back(request.text);
     return texts;
@@ -87,16 +87,13 @@ std::vector<std::string> ControllerTest::barTexts() const
 
 const HUD::Request* ControllerTest::lastBarShow() const
 {
-    const auto& requests = HUD::shared().requests();
+    const auto& requests = barRequests_;
     for (auto it = requests.rbegin(); it != requests.rend(); ++it)
         if (it->kind == HUD::Request::Kind::show)
             return &*it;
     return nullptr;
 }
 
-std::size_t ControllerTest::processingFinishedCount() const
-{
-    return app->eventCount(PTTEvent::Kind::processingFinished);
-}
+std::size_t ControllerTest::processingFinishedCount() const { return processingFinished_; }
 
 } // namespace veskaro::test

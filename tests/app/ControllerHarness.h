@@ -4,6 +4,7 @@
 #include "bar/HUD.h"
 #include "platform/linux/CurlHttpClient.h"
 #include "platform/linux/FfmpegAudioFiles.h"
+#include "platform/linux/PlistBundles.h"
 #include "support/FakeAudioCapture.h"
 #include "support/FakeCredentialStore.h"
 #include "support/FakeDesktop.h"
@@ -13,7 +14,9 @@
 #include "support/FakeKeyboardLayout.h"
 #include "support/FakeStatusItem.h"
 #include "support/FakeUserDefaults.h"
+#include "support/FakeVoiceHUDPresenter.h"
 #include "support/FakeWorkspace.h"
+#include "support/FreshSingletons.h"
 #include "support/HttpClientProbe.h"
 #include "support/TestDictationService.h"
 
@@ -35,8 +38,11 @@ protected:
     void launch(std::vector<std::string> arguments = {});
 
     // ⌃⌥D.
-    void pressRecordKey() { ASSERT_TRUE(hotKeys.press(2, AppDelegate::controlOptionMask)) << "⌃⌥D not registered"; }
-    void releaseRecordKey() { hotKeys.release(2, AppDelegate::controlOptionMask); }
+    void pressRecordKey()
+    {
+        ASSERT_TRUE(hotKeys.press(2, HotKeyRegistrations::controlOptionMask)) << "⌃⌥D not registered";
+    }
+    void releaseRecordKey() { hotKeys.release(2, HotKeyRegistrations::controlOptionMask); }
     void advance(double seconds) { clock().advance(seconds); }
     // The user speaks for `seconds`: the microphone delivers them while the clock runs on.
     void speak(double seconds);
@@ -45,6 +51,9 @@ protected:
     // A focused, writable text field in the frontmost application.
     std::shared_ptr<FakeElement> openField(std::u16string value = u"");
 
+    // What the bar was asked to show since the test began (or since clearBarRequests), in order.
+    const std::vector<HUD::Request>& barRequests() const { return barRequests_; }
+    void clearBarRequests() { barRequests_.clear(); }
     // Texts the bar was asked to show (show and awaiting confirmation), in order.
     std::vector<std::string> barTexts() const;
     // The last show of the bar.
@@ -79,8 +88,13 @@ protected:
     platform::linux_impl::CurlHttpClient curl;
     HttpClientProbe http { curl };
     std::shared_ptr<AppDelegate> app;
+    // The test executable lies in no bundle: a local build of version 0.
+    platform::linux_impl::PlistBundles bundles;
+    FakeVoiceHUDPanels barPanels;
 
 private:
+    std::vector<HUD::Request> barRequests_;
+    std::size_t processingFinished_ = 0;
     ScopedInstall<platform::UserDefaults> installDefaults_ { defaults };
     ScopedInstall<platform::CredentialStore> installCredentials_ { credentials };
     ScopedInstall<platform::HotKeys> installHotKeys_ { hotKeys };
@@ -96,6 +110,9 @@ private:
     ScopedInstall<platform::HttpClient> installHttp_ { http };
     ScopedInstall<platform::AudioCapture> installMicrophone_ { microphone };
     ScopedInstall<platform::AudioFiles> installFiles_ { files };
+    // Last: it resets the shared instances while the fakes above are installed.
+    FreshSingletons fresh_;
+    ScopedInstall<platform::Bundles> installBundles_ { bundles };
 };
 
 } // namespace veskaro::test

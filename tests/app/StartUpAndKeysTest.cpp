@@ -45,16 +45,17 @@ TEST_F(StartUp, ANormalLaunchWiresEverythingAndOpensOneWindow)
         "VESKARO Voice（fn を押したまま話す・fn+Space でハンズフリー・Esc で録音の取り消し・⌃⌥Z で入力の取り消し）");
     EXPECT_EQ(hotKeys.liveIds(), (std::multiset<std::uint32_t> { 1, 2, 4 }));
     EXPECT_EQ(monitors.globalCount(), 1u) << "fn is watched by the monitor";
-    EXPECT_EQ(HUD::shared().requests().back().kind, HUD::Request::Kind::idle);
+    EXPECT_EQ(barRequests().back().kind, HUD::Request::Kind::idle);
     EXPECT_TRUE(OnboardingWindowController::shared().isShown()) << "first launch: the guide";
     EXPECT_FALSE(VoiceSettingsWindowController::shared().isShown());
-    EXPECT_TRUE(Updater::shared().isStarted());
     EXPECT_FALSE(Updater::shared().isBusy());
 
     int reloads = VoiceSettingsWindowController::shared().reloadCount();
     ASSERT_TRUE(clock().waitUntil([&] { return credentials.deviceToken().has_value(); }));
     clock().waitUntil([&] { return VoiceSettingsWindowController::shared().reloadCount() > reloads; }, 2);
     EXPECT_EQ(service.received("/api/register-device").size(), 1u);
+    ASSERT_TRUE(clock().waitUntil([&] { return !service.received("/update/mac/latest.json").empty(); }))
+        << "the updater is started: it checks a minute after launch";
 
     EXPECT_TRUE(app->applicationShouldHandleReopen());
     EXPECT_EQ(VoiceSettingsWindowController::shared().section(), VoiceSettingsSection::settings);
@@ -75,6 +76,28 @@ TEST_F(StartUp, LaterLaunchesOpenTheSettingsWindow)
         launch();
         EXPECT_FALSE(OnboardingWindowController::shared().isShown());
         EXPECT_TRUE(VoiceSettingsWindowController::shared().isShown());
+    }
+}
+
+TEST_F(StartUp, WithoutATrayTheUserIsToldOnceAndTheSettingsWindowOpens)
+{
+    auto trayNotices = [&] {
+        return std::count_if(notifications.delivered.begin(), notifications.delivered.end(),
+            [](const auto& notice) { return notice.second == AppDelegate::noTrayHostMessage; });
+    };
+    for (bool host : { true, false }) {
+        SCOPED_TRACE(host);
+        status.hostAvailable = host;
+        notifications.delivered.clear();
+        VoiceSettingsWindowController::shared().close();
+        launch();
+        EXPECT_TRUE(OnboardingWindowController::shared().isShown());
+        advance(AppDelegate::trayHostCheckDelay);
+        EXPECT_EQ(VoiceSettingsWindowController::shared().isShown(), !host);
+        EXPECT_EQ(trayNotices(), host ? 0 : 1);
+        advance(10);
+        EXPECT_EQ(trayNotices(), host ? 0 : 1) << "once";
+        app.reset();
     }
 }
 
@@ -118,7 +141,7 @@ TEST_F(StartUp, PreviewLaunchArgumentsChooseTheWindowAndNothingElseStarts)
         EXPECT_EQ(hotKeys.liveCount(), 0u);
         EXPECT_FALSE(hotKeys.hasHandler());
         EXPECT_EQ(monitors.globalCount(), 0u);
-        EXPECT_EQ(HUD::shared().requests().back().kind, HUD::Request::Kind::idle);
+        EXPECT_EQ(barRequests().back().kind, HUD::Request::Kind::idle);
     }
     clock().advance(1.0);
     EXPECT_TRUE(service.received().empty()) << "no device registration in a preview";
@@ -176,7 +199,7 @@ TEST_F(HotKeyTable, EscIsGrabbedOnlyWhileARecordingCanBeCancelledAndCancellingIs
         pressRecordKey();
         EXPECT_EQ(hotKeys.isRegistered(escKey, 0), cancelEnabled);
         EXPECT_EQ(hotKeys.isRegistered(escKey, 0x1800), cancelEnabled);
-        hotKeys.deliver(AppDelegate::escHotKeyId, true);
+        hotKeys.deliver(HotKeyRegistrations::escHotKeyId, true);
         EXPECT_FALSE(app->pushToTalk().canCancel());
         EXPECT_FALSE(hotKeys.isRegistered(escKey, 0));
         releaseRecordKey();
@@ -212,7 +235,7 @@ TEST_F(HotKeyTable, WithoutAccessibilityThePollAnnouncesTheKeyOnceGranted)
     trust.trusted = false;
     launch();
     EXPECT_TRUE(app->isTrustPollRunning());
-    HUD::shared().clearRequests();
+    clearBarRequests();
     advance(4.0);
     EXPECT_TRUE(barTexts().empty());
 
@@ -235,10 +258,10 @@ TEST_F(HotKeyTable, ModifierOnlyKeysStartHeldBackAndSecureInputStopsThem)
     EXPECT_EQ(sounds.played, std::vector<std::string> { "Tink" });
     monitors.sendGlobal(modifierChange(ModifierKey::fn, {}));
     ASSERT_TRUE(waitUntilIdle());
-    EXPECT_EQ(app->latestResultStatus(), "入力しました");
+    EXPECT_EQ(app->latestResult().lastResultStatus, "入力しました");
 
     desktop().secureInput.enabled = true;
-    HUD::shared().clearRequests();
+    clearBarRequests();
     for (int press = 0; press < 2; ++press) {
         monitors.sendGlobal(modifierChange(ModifierKey::fn, { ModifierKey::fn }));
         monitors.sendGlobal(modifierChange(ModifierKey::fn, {}));
@@ -259,7 +282,7 @@ TEST_F(HotKeyTable, KeysTypedDuringAModifierHoldCancelOrDiscardIt)
     monitors.sendGlobal(modifierChange(ModifierKey::fn, {}));
 
     // fn as part of a shortcut: another key within 0.3 s leaves icon and bar untouched.
-    HUD::shared().clearRequests();
+    clearBarRequests();
     std::size_t icons = status.images.size();
     monitors.sendGlobal(modifierChange(ModifierKey::fn, { ModifierKey::fn }));
     advance(0.1);
@@ -267,7 +290,7 @@ TEST_F(HotKeyTable, KeysTypedDuringAModifierHoldCancelOrDiscardIt)
     monitors.sendGlobal(modifierChange(ModifierKey::fn, {}));
     advance(1.0);
     EXPECT_EQ(app->pushToTalk().state, PTTState::idle());
-    EXPECT_TRUE(HUD::shared().requests().empty());
+    EXPECT_TRUE(barRequests().empty());
     EXPECT_EQ(status.images.size(), icons + 1) << "only the idle icon of the discard";
     EXPECT_EQ(status.symbol(), "mic.fill");
     EXPECT_EQ(sounds.played, std::vector<std::string> { "Tink" }) << "of the first hold only";
@@ -351,11 +374,11 @@ TEST_F(HotKeyTable, AModifierOnlyStartThatFailsSpeaksUpOnlyAtTheRelease)
         SCOPED_TRACE(c.shown);
         microphone.status = c.status;
         microphone.startFails = c.startFails;
-        HUD::shared().clearRequests();
+        clearBarRequests();
         workspace.panes.clear();
         monitors.sendGlobal(modifierChange(ModifierKey::rightCommand, { ModifierKey::rightCommand }));
         EXPECT_TRUE(barTexts().empty()) << "nothing while the key is held";
-        EXPECT_EQ(app->latestResultStatus(), "録音を開始できませんでした");
+        EXPECT_EQ(app->latestResult().lastResultStatus, "録音を開始できませんでした");
         monitors.sendGlobal(modifierChange(ModifierKey::rightCommand, {}));
         EXPECT_EQ(barTexts(), std::vector<std::string> { c.shown });
         EXPECT_TRUE(workspace.panes.empty()) << "no pane opens for a held-back start";
@@ -371,7 +394,7 @@ TEST_F(HotKeyTable, TheBarsStartButtonNeedsAccessibility)
     HUD::shared().onStart()();
     EXPECT_FALSE(app->pushToTalk().isRecording());
     EXPECT_EQ(lastBarShow()->text, "自動入力を使うには、Macの設定でVESKARO Voiceのアクセシビリティを許可してください");
-    EXPECT_EQ(app->latestResultStatus(), "録音を開始できませんでした");
+    EXPECT_EQ(app->latestResult().lastResultStatus, "録音を開始できませんでした");
     ASSERT_FALSE(workspace.panes.empty());
     EXPECT_EQ(workspace.panes.back().anchor, "Privacy_Accessibility");
     EXPECT_EQ(trust.prompts, promptedEarlier ? 0 : 1);

@@ -1,6 +1,7 @@
 // AT-SPI accessibility, the frontmost application and secure input against real GTK 3 and Qt fields in
 // other processes.
 #include "DesktopChildren.h"
+#include "Polling.h"
 #include "platform/linux/AtspiAccessibility.h"
 #include "platform/linux/EwmhFrontmostApplication.h"
 #include "platform/linux/LinuxSecureInput.h"
@@ -26,29 +27,6 @@ using platform::AXUIElement;
 using platform::linux_impl::AtspiAccessibility;
 using platform::linux_impl::EwmhFrontmostApplication;
 using platform::linux_impl::LinuxSecureInput;
-
-bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds timeout)
-{
-    auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(20ms);
-    }
-    return true;
-}
-
-// Runs the Qt event loop (D-Bus answers and signals arrive through it) until the condition holds.
-bool spinUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout)
-{
-    auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
 
 template <class T> std::optional<T> as(const platform::AXAttributeRead& read)
 {
@@ -234,18 +212,18 @@ TEST(ScreenLock, FollowsTheScreenSaverAndTakesOnlyAnAnswerAsEvidence)
     {
         ScreenSaverStandIn saver("ret = True");
         ASSERT_TRUE(saver.ready());
-        EXPECT_TRUE(spinUntil([&] { return secure.screenLocked() == true; }, 5s)) << "the answer to GetActive";
+        EXPECT_TRUE(eventually([&] { return secure.screenLocked() == true; }, 5s)) << "the answer to GetActive";
         EXPECT_TRUE(secure.isSecureEventInputEnabled());
         ASSERT_TRUE(saver.emitActiveChanged(false));
-        EXPECT_TRUE(spinUntil([&] { return secure.screenLocked() == false; }, 5s)) << "ActiveChanged(false)";
+        EXPECT_TRUE(eventually([&] { return secure.screenLocked() == false; }, 5s)) << "ActiveChanged(false)";
         EXPECT_FALSE(secure.isSecureEventInputEnabled());
     }
-    EXPECT_TRUE(spinUntil([&] { return secure.screenLocked() == std::nullopt; }, 5s)) << "the screen saver went";
+    EXPECT_TRUE(eventually([&] { return secure.screenLocked() == std::nullopt; }, 5s)) << "the screen saver went";
 
     ScreenSaverStandIn silent("import time; time.sleep(1); ret = True");
     ASSERT_TRUE(silent.ready());
     LinuxSecureInput fresh(&ax);
-    spinUntil([] { return false; }, 1500ms);
+    settle(1500ms);
     EXPECT_NE(fresh.screenLocked(), true) << "a GetActive that timed out counted as locked";
     EXPECT_FALSE(fresh.isSecureEventInputEnabled());
 }

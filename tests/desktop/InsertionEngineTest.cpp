@@ -2,9 +2,9 @@
 // processes: the Accessibility write with read-back and undo, the key-event path, the paste path with
 // the user's clipboard put back byte for byte, and a password field refused.
 #include "DesktopChildren.h"
+#include "InsertionBackends.h"
 #include "insertion/CurrentTextInput.h"
 #include "insertion/DirectTextInput.h"
-#include "platform/linux/InsertionBackends.h"
 #include "platform/linux/QtDispatcher.h"
 
 #include <QCoreApplication>
@@ -20,17 +20,6 @@ namespace {
 using namespace std::chrono_literals;
 using Kind = DirectInputOutcome::Kind;
 namespace linux_impl = platform::linux_impl;
-
-template <class Condition> bool spinUntil(Condition condition, std::chrono::milliseconds timeout = 10s)
-{
-    auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
 
 class Engine : public ::testing::Test {
 protected:
@@ -77,7 +66,7 @@ protected:
     std::string diagnostic() { return DirectTextInput::lastOperationDiagnostic().value_or(""); }
 
     linux_impl::QtDispatcher dispatcher;
-    linux_impl::InsertionBackends backends;
+    desktoptest::InsertionBackends backends;
     std::unique_ptr<ChildProcess> window;
     std::string name;
 };

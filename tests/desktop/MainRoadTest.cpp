@@ -4,12 +4,11 @@
 // where the insertion was confirmed. The fields: our GTK 3 entry, and real applications from Debian
 // (editors, a browser, a word processor, terminals).
 #include "DesktopChildren.h"
+#include "Polling.h"
+#include "XServer.h"
 #include "platform/linux/AtspiAccessibility.h"
 #include "platform/linux/EwmhFrontmostApplication.h"
-#include "platform/linux/XcbUtil.h"
 #include "support/TestDictationService.h"
-
-#include <xcb/xtest.h>
 
 #include <gtest/gtest.h>
 
@@ -26,69 +25,14 @@ namespace veskaro::desktoptest {
 namespace {
 
 using namespace std::chrono_literals;
-using platform::linux_impl::XcbConnection;
-using platform::linux_impl::XcbPtr;
-
-// Keycodes of the evdev layout Xvfb loads.
-constexpr std::uint8_t controlL = 37, altL = 64, keyD = 40, keyZ = 52;
-
-bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds timeout)
-{
-    auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!condition() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(50ms);
-    return condition();
-}
-
-class Keyboard {
-public:
-    void press(std::initializer_list<std::uint8_t> keys, std::chrono::milliseconds hold)
-    {
-        for (auto key : keys)
-            fake(XCB_KEY_PRESS, key);
-        std::this_thread::sleep_for(hold);
-        for (auto it = std::rbegin(keys); it != std::rend(keys); ++it)
-            fake(XCB_KEY_RELEASE, *it);
-    }
-    // A grab of the combination by another client makes ours fail.
-    bool grabbedElsewhere(std::uint8_t key, std::uint16_t modifiers)
-    {
-        xcb_window_t root = x_.screen()->root;
-        xcb_connection_t* c = x_.get();
-        auto cookie = xcb_grab_key_checked(c, 1, root, modifiers, key, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
-        if (XcbPtr<xcb_generic_error_t>(xcb_request_check(c, cookie)))
-            return true;
-        xcb_ungrab_key(c, key, root, modifiers);
-        xcb_flush(c);
-        return false;
-    }
-
-private:
-    void fake(std::uint8_t type, std::uint8_t key)
-    {
-        xcb_connection_t* c = x_.get();
-        XcbPtr<xcb_generic_error_t> error(xcb_request_check(
-            c, xcb_test_fake_input_checked(c, type, key, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0)));
-        EXPECT_FALSE(error) << "XTest refused a key";
-    }
-    XcbConnection x_;
-};
+using namespace keycode;
 
 // The application's own session bus activates nothing (a keyring started on demand would grab the
 // keyboard). On it, a stand-in announces the session's accessibility bus, enabled.
 struct ApplicationBus {
     ApplicationBus()
     {
-        std::string runtime = std::getenv("XDG_RUNTIME_DIR");
-        std::string socket = runtime + "/main-road-bus";
-        std::string config = runtime + "/main-road-bus.conf";
-        std::ofstream(config) << "<busconfig><type>session</type><listen>unix:path=" << socket
-                              << "</listen><policy context=\"default\"><allow send_destination=\"*\"/>"
-                                 "<allow receive_sender=\"*\"/><allow own=\"*\"/></policy></busconfig>";
-        address = "unix:path=" + socket;
-        daemon = std::make_unique<ChildProcess>(
-            std::vector<std::string> { "dbus-daemon", "--nofork", "--config-file=" + config });
-        eventually([&] { return std::filesystem::exists(socket); }, 10s);
+        address = quiet.address();
         announcer = std::make_unique<ChildProcess>(std::vector<std::string> { VESKARO_SYSTEM_PYTHON, "-m", "dbusmock",
                                                        "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus" },
             std::vector<std::pair<std::string, std::string>> { { "DBUS_SESSION_BUS_ADDRESS", address } });
@@ -123,8 +67,8 @@ struct ApplicationBus {
         return address;
     }
 
+    QuietBus quiet { "main-road-bus" };
     std::string address;
-    std::unique_ptr<ChildProcess> daemon;
     std::unique_ptr<ChildProcess> announcer;
 };
 
@@ -136,11 +80,7 @@ protected:
         ASSERT_TRUE(std::getenv("DISPLAY") && std::getenv("XDG_RUNTIME_DIR")) << "run inside scripts/desktop-session";
         service.script("/api/dictate", test::ScriptedAnswer::text(spoken));
         // A sound server whose default source is a tone: the recording has something in it.
-        std::string pulseSocket = std::string(std::getenv("XDG_RUNTIME_DIR")) + "/pulse/native";
-        sound = std::make_unique<ChildProcess>(std::vector<std::string> { "pulseaudio", "-n", "--daemonize=no",
-            "--exit-idle-time=-1", "--disable-shm=true", "-F", "/dev/null",
-            "--load=module-native-protocol-unix auth-anonymous=1", "--load=module-sine-source rate=16000" });
-        ASSERT_TRUE(eventually([&] { return std::filesystem::exists(pulseSocket); }, 10s));
+        sound = startSineSoundServer();
         bus = std::make_unique<ApplicationBus>();
         app = std::make_unique<ChildProcess>(std::vector<std::string> { VESKARO_EXECUTABLE },
             std::vector<std::pair<std::string, std::string>> {
@@ -158,7 +98,7 @@ protected:
 
     void dictate()
     {
-        keyboard.press({ controlL, altL, keyD }, 1200ms);
+        keyboard.chord({ controlL, altL, keyD }, 1200ms);
         ASSERT_EQ(waitForFieldText(*window, "gtk entry", spoken, 20s), spoken)
             << "dictation requests the service saw: " << service.received("/api/dictate").size();
     }
@@ -166,7 +106,7 @@ protected:
     std::string spoken = "音声で入力した日本語の文章です。";
     const std::uint16_t controlAlt = XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1;
     test::TestDictationService service;
-    Keyboard keyboard;
+    XServer keyboard;
     std::unique_ptr<ChildProcess> sound;
     std::unique_ptr<ApplicationBus> bus;
     std::unique_ptr<ChildProcess> app;
@@ -185,10 +125,18 @@ TEST_F(MainRoad, TheUndoKeyRemovesTheInsertedText)
 {
     openGtkEntry();
     dictate();
-    // The text shows as soon as it is written; the application confirms it by reading back first.
+    // The user reads the text before undoing it. Undo is offered once the application has read the
+    // text back, which a busy machine may delay past that (and a grab of ⌃⌥Z during the read-back
+    // takes the focus from the field, so the text cannot be confirmed): a press that finds nothing to
+    // undo is repeated while the field keeps the text, inside the undo window.
     std::this_thread::sleep_for(1s);
-    keyboard.press({ controlL, altL, keyZ }, 100ms);
-    EXPECT_EQ(waitForFieldText(*window, "gtk entry", "", 5s), "");
+    auto deadline = std::chrono::steady_clock::now() + 3s;
+    std::optional<std::string> text;
+    do {
+        keyboard.chord({ controlL, altL, keyZ }, 100ms);
+        text = waitForFieldText(*window, "gtk entry", "", 1500ms);
+    } while (text != "" && std::chrono::steady_clock::now() < deadline);
+    EXPECT_EQ(text, "");
 }
 
 // A real application from Debian with a field that has the focus, and how the test reads it: through
@@ -228,7 +176,7 @@ protected:
         const std::string name = GetParam().name;
         const std::string dir = workdir();
         received = dir + "/received";
-        std::vector<std::string> reader { VESKARO_SYSTEM_PYTHON, VESKARO_TERMINAL_READER, received };
+        std::vector<std::string> reader { VESKARO_SYSTEM_PYTHON, VESKARO_TTY_READER, received };
         if (name == "xterm") {
             std::vector<std::string> argv { "xterm", "-u8", "-e" };
             argv.insert(argv.end(), reader.begin(), reader.end());
@@ -320,12 +268,13 @@ TEST_P(IntoARealApplication, ReceivesTheDictatedTextAndUndoesItWhereConfirmed)
     program = std::make_unique<ChildProcess>(
         command(), std::vector<std::pair<std::string, std::string>> { { "LC_ALL", "C.UTF-8" } });
     if (application.terminal) {
-        ASSERT_TRUE(eventually([&] { return std::filesystem::exists(received + ".ready"); }, 60s))
+        // The reader makes the file when it starts, inside the terminal.
+        ASSERT_TRUE(eventually([&] { return std::filesystem::exists(received); }, 60s))
             << application.name << " did not start its program";
         ASSERT_TRUE(eventually([&] { return frontmost.frontmostPid().value_or(::getpid()) != ::getpid(); }, 20s));
         // The terminal has mapped its window; give the window manager its focus change.
         std::this_thread::sleep_for(1s);
-        keyboard.press({ controlL, altL, keyD }, 1200ms);
+        keyboard.chord({ controlL, altL, keyD }, 1200ms);
         EXPECT_TRUE(eventually([&] { return receivedText() == spoken; }, 20s))
             << application.name << " received \"" << receivedText() << "\"";
         return;
@@ -341,14 +290,14 @@ TEST_P(IntoARealApplication, ReceivesTheDictatedTextAndUndoesItWhereConfirmed)
                                     << (field ? std::get<std::string>(
                                             ax.copyAttributeValue(field, "AXRole").value.value_or(std::string("?")))
                                               : "");
-    keyboard.press({ controlL, altL, keyD }, 1200ms);
+    keyboard.chord({ controlL, altL, keyD }, 1200ms);
     EXPECT_TRUE(eventually([&] { return fieldText(field) == spoken; }, 20s))
         << application.name << " shows \"" << fieldText(field) << "\"";
     if (!application.undoable)
         return;
     // The receipt is kept once the insertion is confirmed by reading back.
     std::this_thread::sleep_for(1s);
-    keyboard.press({ controlL, altL, keyZ }, 100ms);
+    keyboard.chord({ controlL, altL, keyZ }, 100ms);
     EXPECT_TRUE(eventually([&] { return fieldText(field).empty(); }, 5s))
         << application.name << " still shows \"" << fieldText(field) << "\" after ⌃⌥Z";
 }

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -102,11 +103,19 @@ private:
 
 enum class ReadStatus { read, missing, failed };
 
+// The settings are a few kilobytes; a file far larger than any vocabulary is not ours.
+constexpr std::size_t fileSizeLimit = 8u << 20;
+
+// Only a regular file is read: a FIFO or a device in its place (or a link to one) would block the
+// start or never end, so the open does not wait and anything else counts as unreadable.
 ReadStatus readWholeFile(const std::filesystem::path& path, std::string& content)
 {
-    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (fd.get() < 0)
         return errno == ENOENT ? ReadStatus::missing : ReadStatus::failed;
+    struct stat info { };
+    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) || std::uint64_t(info.st_size) > fileSizeLimit)
+        return ReadStatus::failed;
     char buffer[65536];
     while (true) {
         ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
@@ -118,7 +127,28 @@ ReadStatus readWholeFile(const std::filesystem::path& path, std::string& content
             return ReadStatus::failed;
         }
         content.append(buffer, static_cast<std::size_t>(n));
+        // The file may grow while it is read.
+        if (content.size() > fileSizeLimit)
+            return ReadStatus::failed;
     }
+}
+
+// The file a write replaces: the settings file itself, or, when it is a symbolic link (kept with the
+// user's other configuration files, say), the file the links lead to, so that the link stays. Empty
+// when the links go round in a circle or cannot be read.
+std::filesystem::path writeTarget(const std::filesystem::path& file)
+{
+    std::filesystem::path path = file;
+    for (int hops = 0; hops < 40; ++hops) {
+        std::error_code error;
+        if (!std::filesystem::is_symlink(std::filesystem::symlink_status(path, error)))
+            return path;
+        auto target = std::filesystem::read_symlink(path, error);
+        if (error)
+            return {};
+        path = target.is_absolute() ? target : path.parent_path() / target;
+    }
+    return {};
 }
 
 bool writeAll(int fd, const std::string& content)
@@ -271,24 +301,29 @@ bool JsonUserDefaults::storeLocked()
         json[key] = toJson(value);
     // Text that is not valid UTF-8 is stored with replacement characters rather than not at all.
     const std::string content = json.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+    // A file the next start would refuse to read is not written.
+    if (content.size() > fileSizeLimit)
+        return false;
 
-    const auto folder = file_.parent_path();
     std::error_code error;
-    if (!std::filesystem::exists(folder, error)) {
-        std::filesystem::create_directories(folder, error);
-        ::chmod(folder.c_str(), 0700);
+    if (!std::filesystem::exists(file_.parent_path(), error)) {
+        std::filesystem::create_directories(file_.parent_path(), error);
+        ::chmod(file_.parent_path().c_str(), 0700);
     }
-    std::string temporary = file_.string() + ".tmp-XXXXXX";
+    const auto target = writeTarget(file_);
+    if (target.empty())
+        return false;
+    std::string temporary = target.string() + ".tmp-XXXXXX";
     FileDescriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
     if (fd.get() < 0)
         return false;
     bool written = ::fchmod(fd.get(), 0600) == 0 && writeAll(fd.get(), content) && ::fsync(fd.get()) == 0;
     written = fd.close() && written;
-    if (!written || ::rename(temporary.c_str(), file_.c_str()) != 0) {
+    if (!written || ::rename(temporary.c_str(), target.c_str()) != 0) {
         ::unlink(temporary.c_str());
         return false;
     }
-    syncFolder(folder);
+    syncFolder(target.parent_path());
     return true;
 }
 
