@@ -361,9 +361,10 @@ private:
     }
 
     // libatspi attaches its direct connections to applications to the process's default GLib context,
-    // which Qt's main thread runs, so that their replies would reach libatspi on two threads. Each is
-    // moved to the worker's context as soon as the worker's loop comes round, before its first reply
-    // can have arrived.
+    // which Qt's main thread runs, so that their messages would reach libatspi on two threads. Each is
+    // moved to the worker's context as soon as it appears, by the main thread itself (the only one
+    // that may take its sources away while it could be dispatching them), ahead of anything else it
+    // has to do: before the connection's first answer can have come in.
     void watchDirectConnections()
     {
         dbus_connection_allocate_data_slot(&movedSlot_);
@@ -376,7 +377,6 @@ private:
             nullptr };
         GSource* source = g_source_new(&funcs, sizeof(WatchSource));
         reinterpret_cast<WatchSource*>(source)->worker = this;
-        g_source_set_priority(source, G_PRIORITY_HIGH);
         g_source_attach(source, context_);
         g_source_unref(source);
     }
@@ -397,8 +397,24 @@ private:
         if (!application || !application->bus || application->bus == atspi_get_a11y_bus() || movedSlot_ < 0
             || dbus_connection_get_data(application->bus, movedSlot_))
             return;
-        atspi_dbus_connection_setup_with_g_main(application->bus, context_);
         dbus_connection_set_data(application->bus, movedSlot_, this, nullptr);
+        struct Move {
+            DBusConnection* connection;
+            GMainContext* context;
+        };
+        g_main_context_invoke_full(
+            nullptr, G_PRIORITY_HIGH,
+            [](gpointer data) -> gboolean {
+                auto* move = static_cast<Move*>(data);
+                atspi_dbus_connection_setup_with_g_main(move->connection, move->context);
+                return G_SOURCE_REMOVE;
+            },
+            new Move { dbus_connection_ref(application->bus), context_ },
+            [](gpointer data) {
+                auto* move = static_cast<Move*>(data);
+                dbus_connection_unref(move->connection);
+                delete move;
+            });
     }
 
     void stateChanged(AtspiEvent* event)
@@ -1179,35 +1195,20 @@ AXError AtspiAccessibility::typeInto(const AXUIElement& element, const std::stri
     const AtspiHandle* standIn = handleOf(element);
     if (!Installed<KeyboardEvents>::available())
         return AXError::cannotComplete;
-    auto& keyboard = keyboardEvents();
-    // Key by key: each scalar of the text as the key-event path prepares it.
-    std::vector<std::pair<KeyboardEvent, KeyboardEvent>> keys;
-    for (char32_t scalar : typeableText(decodeUtf8(text))) {
-        std::u16string units = utf16Of(std::u32string_view(&scalar, 1));
-        auto down = keyboard.create({ spaceKeyCode, true, 0, 0, units });
-        auto up = keyboard.create({ spaceKeyCode, false, 0, 0, units });
-        if (!down || !up || down->unicodeString != units || up->unicodeString != units) {
-            qCDebug(logAtspi) << "stand-in: a character of the text has no key event; nothing typed";
-            return AXError::cannotComplete;
-        }
-        keys.emplace_back(std::move(*down), std::move(*up));
-    }
+    // The text as the key-event path prepares it, one character a key.
+    std::vector<std::u16string> characters;
+    for (char32_t scalar : typeableText(decodeUtf8(text)))
+        characters.push_back(utf16Of(std::u32string_view(&scalar, 1)));
     auto mayType = [&] {
         if (Installed<SecureInput>::available() && secureInput().isSecureEventInputEnabled())
             return false;
         return !windows_ || !standIn->window || windows_->activeWindow() == standIn->window;
     };
-    std::size_t posted = 0;
-    for (const auto& [down, up] : keys) {
-        if (!mayType() || !keyboard.post(down))
-            break;
-        keyboard.post(up);
-        ++posted;
-    }
-    if (posted == keys.size())
+    std::size_t typed = keyboardEvents().type(characters, mayType);
+    if (typed == characters.size())
         return AXError::success;
-    qCDebug(logAtspi) << "stand-in: typing stopped after" << posted << "of" << keys.size()
-                      << "keys (window no longer active, secure input, or a key refused)";
+    qCDebug(logAtspi) << "stand-in: typing stopped after" << typed << "of" << characters.size()
+                      << "characters (window no longer active, secure input, or a key refused)";
     return AXError::cannotComplete;
 }
 
