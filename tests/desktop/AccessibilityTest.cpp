@@ -177,6 +177,7 @@ public:
             5s);
     }
     bool ready() const { return ready_; }
+    void stop() { mock_.stop(); }
     bool emitActiveChanged(bool active)
     {
         // dbus-send cannot build the array of variants EmitSignal takes.
@@ -206,19 +207,20 @@ private:
 TEST(ScreenLock, FollowsTheScreenSaverAndTakesOnlyAnAnswerAsEvidence)
 {
     AtspiAccessibility ax;
-    LinuxSecureInput secure(&ax);
-    EXPECT_EQ(secure.screenLocked(), std::nullopt) << "without a screen saver nobody says anything";
-    EXPECT_FALSE(secure.isSecureEventInputEnabled());
+    EXPECT_EQ(LinuxSecureInput(&ax).screenLocked(), std::nullopt) << "without a screen saver nobody says anything";
+    EXPECT_FALSE(LinuxSecureInput(&ax).isSecureEventInputEnabled());
     {
         ScreenSaverStandIn saver("ret = True");
         ASSERT_TRUE(saver.ready());
+        LinuxSecureInput secure(&ax);
         EXPECT_TRUE(eventually([&] { return secure.screenLocked() == true; }, 5s)) << "the answer to GetActive";
         EXPECT_TRUE(secure.isSecureEventInputEnabled());
         ASSERT_TRUE(saver.emitActiveChanged(false));
         EXPECT_TRUE(eventually([&] { return secure.screenLocked() == false; }, 5s)) << "ActiveChanged(false)";
         EXPECT_FALSE(secure.isSecureEventInputEnabled());
+        saver.stop();
+        EXPECT_TRUE(eventually([&] { return secure.screenLocked() == std::nullopt; }, 5s)) << "the screen saver went";
     }
-    EXPECT_TRUE(eventually([&] { return secure.screenLocked() == std::nullopt; }, 5s)) << "the screen saver went";
 
     ScreenSaverStandIn silent("import time; time.sleep(1); ret = True");
     ASSERT_TRUE(silent.ready());

@@ -362,9 +362,11 @@ private:
 
     // libatspi attaches its direct connections to applications to the process's default GLib context,
     // which Qt's main thread runs, so that their messages would reach libatspi on two threads. Each is
-    // moved to the worker's context as soon as it appears, by the main thread itself (the only one
-    // that may take its sources away while it could be dispatching them), ahead of anything else it
-    // has to do: before the connection's first answer can have come in.
+    // moved to the worker's context as soon as it appears: the main thread stops at once (the move
+    // goes ahead of anything else it has to do, before the connection's first answer can have come
+    // in), and the worker moves it while neither thread can be using it.
+    static constexpr auto moveWait = std::chrono::seconds(2);
+
     void watchDirectConnections()
     {
         dbus_connection_allocate_data_slot(&movedSlot_);
@@ -399,17 +401,29 @@ private:
             return;
         dbus_connection_set_data(application->bus, movedSlot_, this, nullptr);
         struct Move {
+            AtspiWorker* worker;
             DBusConnection* connection;
-            GMainContext* context;
         };
         g_main_context_invoke_full(
             nullptr, G_PRIORITY_HIGH,
             [](gpointer data) -> gboolean {
+                // On the thread that runs the default context.
                 auto* move = static_cast<Move*>(data);
-                atspi_dbus_connection_setup_with_g_main(move->connection, move->context);
+                auto moved = std::make_shared<std::promise<void>>();
+                auto done = moved->get_future();
+                AtspiWorker* worker = move->worker;
+                DBusConnection* connection = dbus_connection_ref(move->connection);
+                worker->post([worker, connection, moved] {
+                    atspi_dbus_connection_setup_with_g_main(connection, worker->context_);
+                    dbus_connection_unref(connection);
+                    moved->set_value();
+                });
+                if (done.wait_for(moveWait) != std::future_status::ready)
+                    qCDebug(logAtspi) << "AT-SPI: the worker did not take an application's connection within"
+                                      << moveWait.count() << "s";
                 return G_SOURCE_REMOVE;
             },
-            new Move { dbus_connection_ref(application->bus), context_ },
+            new Move { this, dbus_connection_ref(application->bus) },
             [](gpointer data) {
                 auto* move = static_cast<Move*>(data);
                 dbus_connection_unref(move->connection);
