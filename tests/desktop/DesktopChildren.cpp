@@ -126,6 +126,16 @@ void ChildProcess::stop()
     pid_ = -1;
 }
 
+bool ChildProcess::exited()
+{
+    if (pid_ <= 0)
+        return true;
+    if (::waitpid(pid_, nullptr, WNOHANG) != pid_)
+        return false;
+    pid_ = -1;
+    return true;
+}
+
 std::optional<std::string> ChildProcess::readLine(std::chrono::milliseconds timeout)
 {
     std::unique_lock lock(mutex_);

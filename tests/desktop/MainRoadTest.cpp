@@ -85,7 +85,7 @@ protected:
         app = std::make_unique<ChildProcess>(std::vector<std::string> { VESKARO_EXECUTABLE },
             std::vector<std::pair<std::string, std::string>> {
                 { "VESKARO_API_BASE", service.baseUrl() }, { "DBUS_SESSION_BUS_ADDRESS", bus->address } });
-        ASSERT_TRUE(eventually([&] { return keyboard.grabbedElsewhere(keyD, controlAlt); }, 20s)) << "⌃⌥D not grabbed";
+        ASSERT_TRUE(keyboard.startedWithGrab(app->pid(), keyD, controlAlt)) << "⌃⌥D not grabbed";
         // Fields open after the application's own windows, so that they have the focus.
         std::this_thread::sleep_for(1s);
     }
@@ -137,6 +137,31 @@ TEST_F(MainRoad, TheUndoKeyRemovesTheInsertedText)
         text = waitForFieldText(*window, "gtk entry", "", 1500ms);
     } while (text != "" && std::chrono::steady_clock::now() < deadline);
     EXPECT_EQ(text, "");
+}
+
+// The default recording key, fn, is the Menu key here: held in a GTK entry it records and inserts, and
+// the entry never sees it (a Menu key that reached it would open the context menu and take the focus).
+TEST_F(MainRoad, TheDefaultKeyHeldInAGtkEntryInsertsAndOpensNoMenu)
+{
+    openGtkEntry();
+    keyboard.chord({ menu }, 1200ms);
+    ASSERT_EQ(waitForFieldText(*window, "gtk entry", spoken, 20s), spoken);
+    window->send("popups");
+    EXPECT_EQ(window->waitFor("popups\t", 5s), "popups\t0");
+}
+
+// fn with Space records hands-free; once fn is up, Space is the entry's again.
+TEST_F(MainRoad, TheDefaultHandsFreeKeyLeavesSpaceToTheEntry)
+{
+    openGtkEntry();
+    keyboard.chord({ menu, space }, 100ms);
+    std::this_thread::sleep_for(1200ms); // the user speaks, no key held
+    keyboard.chord({ menu }, 100ms);
+    ASSERT_EQ(waitForFieldText(*window, "gtk entry", spoken, 20s), spoken)
+        << "dictation requests the service saw: " << service.received("/api/dictate").size();
+    keyboard.chord({ space }, 50ms);
+    EXPECT_EQ(waitForFieldText(*window, "gtk entry", spoken + " ", 5s), spoken + " ");
+    EXPECT_EQ(service.received("/api/dictate").size(), 1u);
 }
 
 // A real application from Debian with a field that has the focus, and how the test reads it: through
@@ -295,11 +320,16 @@ TEST_P(IntoARealApplication, ReceivesTheDictatedTextAndUndoesItWhereConfirmed)
         << application.name << " shows \"" << fieldText(field) << "\"";
     if (!application.undoable)
         return;
-    // The receipt is kept once the insertion is confirmed by reading back.
+    // Undo is offered once the application has read the text back: as for the GTK entry, a press that
+    // finds nothing to undo yet is repeated inside the undo window.
     std::this_thread::sleep_for(1s);
-    keyboard.chord({ controlL, altL, keyZ }, 100ms);
-    EXPECT_TRUE(eventually([&] { return fieldText(field).empty(); }, 5s))
-        << application.name << " still shows \"" << fieldText(field) << "\" after ⌃⌥Z";
+    auto deadline = std::chrono::steady_clock::now() + 3s;
+    bool undone = false;
+    do {
+        keyboard.chord({ controlL, altL, keyZ }, 100ms);
+        undone = eventually([&] { return fieldText(field).empty(); }, 1500ms);
+    } while (!undone && std::chrono::steady_clock::now() < deadline);
+    EXPECT_TRUE(undone) << application.name << " still shows \"" << fieldText(field) << "\" after ⌃⌥Z";
 }
 
 INSTANTIATE_TEST_SUITE_P(Debian, IntoARealApplication,
