@@ -172,27 +172,33 @@ bool contains(AtspiAccessible* container, AtspiAccessible* node)
 
 // The objects that announced focus and have not lost it, oldest first. A container that announces
 // focus while a descendant holds it goes to the front, so the descendant stays the focused one.
+// A key grab takes the focus from the field for as long as the key is held (GTK drops the FOCUSED
+// state while our hot key is down): a field that lost the focus counts as focused for `grabGrace`
+// longer, unless another object has taken it meanwhile.
 class FocusTracker {
 public:
     static constexpr std::size_t maximumEntries = 16;
+    static constexpr auto grabGrace = std::chrono::seconds(1);
 
     void gained(AtspiAccessible* object)
     {
-        lost(object);
+        forget(object);
         bool container = false;
         for (const auto& entry : entries_)
-            container = container || contains(object, entry.get());
+            container = container || (!entry.lostAt && contains(object, entry.object.get()));
         if (container)
-            entries_.insert(entries_.begin(), retain(object));
+            entries_.insert(entries_.begin(), Entry { retain(object), std::nullopt });
         else
-            entries_.push_back(retain(object));
+            entries_.push_back(Entry { retain(object), std::nullopt });
         if (entries_.size() > maximumEntries)
             entries_.erase(entries_.begin());
     }
 
     void lost(AtspiAccessible* object)
     {
-        std::erase_if(entries_, [&](const GRef<AtspiAccessible>& entry) { return same(entry.get(), object); });
+        for (auto& entry : entries_)
+            if (same(entry.object.get(), object))
+                entry.lostAt = Clock::now();
     }
 
     // The focused object of the process, or of any process but ours; entries that lost the state
@@ -200,23 +206,34 @@ public:
     AtspiAccessible* current(std::optional<std::int32_t> pid)
     {
         for (auto it = entries_.rbegin(); it != entries_.rend();) {
-            AtspiAccessible* entry = it->get();
+            AtspiAccessible* entry = it->object.get();
             auto owner = pidOf(entry);
             if (!owner || *owner == ownPid() || (pid && owner != pid)) {
                 ++it;
                 continue;
             }
-            if (hasState(entry, ATSPI_STATE_FOCUSED) && !hasState(entry, ATSPI_STATE_DEFUNCT))
+            bool held = it->lostAt ? Clock::now() - *it->lostAt < grabGrace : hasState(entry, ATSPI_STATE_FOCUSED);
+            if (held && !hasState(entry, ATSPI_STATE_DEFUNCT))
                 return entry;
             it = std::reverse_iterator(entries_.erase(std::next(it).base()));
         }
         return nullptr;
     }
 
-    AtspiAccessible* newest() const { return entries_.empty() ? nullptr : entries_.back().get(); }
+    AtspiAccessible* newest() const { return entries_.empty() ? nullptr : entries_.back().object.get(); }
 
 private:
-    std::vector<GRef<AtspiAccessible>> entries_;
+    struct Entry {
+        GRef<AtspiAccessible> object;
+        std::optional<Clock::time_point> lostAt;
+    };
+
+    void forget(AtspiAccessible* object)
+    {
+        std::erase_if(entries_, [&](const Entry& entry) { return same(entry.object.get(), object); });
+    }
+
+    std::vector<Entry> entries_;
 };
 
 } // namespace
