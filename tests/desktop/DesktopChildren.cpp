@@ -2,6 +2,7 @@
 #include "Polling.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -12,6 +13,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -90,7 +92,8 @@ QuietBus::QuietBus(const std::string& name)
     address_ = "unix:path=" + socket;
     daemon_ = std::make_unique<ChildProcess>(
         std::vector<std::string> { "dbus-daemon", "--nofork", "--config-file=" + config });
-    EXPECT_TRUE(eventually([&] { return std::filesystem::exists(socket); })) << "dbus-daemon did not start";
+    EXPECT_TRUE(eventually([&] { return std::filesystem::exists(socket); }, std::chrono::seconds(10), Events::leave))
+        << "dbus-daemon did not start";
 }
 
 std::unique_ptr<ChildProcess> startSineSoundServer()
@@ -99,7 +102,8 @@ std::unique_ptr<ChildProcess> startSineSoundServer()
         "--exit-idle-time=-1", "--disable-shm=true", "-F", "/dev/null",
         "--load=module-native-protocol-unix auth-anonymous=1", "--load=module-sine-source rate=16000" });
     std::string socket = std::string(std::getenv("XDG_RUNTIME_DIR")) + "/pulse/native";
-    EXPECT_TRUE(eventually([&] { return std::filesystem::exists(socket); })) << "pulseaudio did not start";
+    EXPECT_TRUE(eventually([&] { return std::filesystem::exists(socket); }, std::chrono::seconds(10), Events::leave))
+        << "pulseaudio did not start";
     return server;
 }
 
@@ -108,7 +112,7 @@ std::optional<int> ChildProcess::waitExit(std::chrono::milliseconds limit)
     if (pid_ <= 0)
         return std::nullopt;
     int status = 0;
-    if (!eventually([&] { return ::waitpid(pid_, &status, WNOHANG) == pid_; }, limit))
+    if (!eventually([&] { return ::waitpid(pid_, &status, WNOHANG) == pid_; }, limit, Events::leave))
         return std::nullopt;
     pid_ = -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -267,13 +271,14 @@ void enableAccessibilityBus()
                 ">/dev/null 2>&1");
 }
 
-int desktopTestMain(int argc, char** argv)
+int desktopTestMain(int argc, char** argv, bool gui)
 {
     self = argv[0];
     if (auto status = runQtChild(argc, argv))
         return *status;
     enableAccessibilityBus();
-    QCoreApplication app(argc, argv);
+    std::unique_ptr<QCoreApplication> app(
+        gui ? std::make_unique<QGuiApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv));
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

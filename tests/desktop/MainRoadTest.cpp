@@ -1,20 +1,17 @@
 // The main road with the real executable and its default settings: a field of another process has the
-// focus, ⌃⌥D is held and released through XTest while the sound server plays a tone, the local
-// dictation service answers a Japanese text, the text arrives in the field, and ⌃⌥Z removes it again
-// where the insertion was confirmed. The fields: our GTK 3 entry, and real applications from Debian
-// (editors, a browser, a word processor, terminals).
-#include "DesktopChildren.h"
+// focus, ⌃⌥D (or the default key) is held and released through XTest while the sound server plays a
+// tone, the local dictation service answers a Japanese text, the text arrives in the field, and ⌃⌥Z
+// removes it again where the insertion was confirmed. The fields: our GTK 3 entry, and real
+// applications from Debian (editors, a browser, a word processor, terminals).
 #include "Polling.h"
-#include "XServer.h"
+#include "RealApplication.h"
 #include "platform/linux/AtspiAccessibility.h"
 #include "platform/linux/EwmhFrontmostApplication.h"
-#include "support/TestDictationService.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <csignal>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -26,104 +23,14 @@ namespace {
 
 using namespace std::chrono_literals;
 using namespace keycode;
+using MainRoad = RealApplication;
 
-// The application's own session bus activates nothing (a keyring started on demand would grab the
-// keyboard). On it, a stand-in announces the session's accessibility bus, enabled.
-struct ApplicationBus {
-    ApplicationBus()
-    {
-        address = quiet.address();
-        announcer = std::make_unique<ChildProcess>(std::vector<std::string> { VESKARO_SYSTEM_PYTHON, "-m", "dbusmock",
-                                                       "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus" },
-            std::vector<std::pair<std::string, std::string>> { { "DBUS_SESSION_BUS_ADDRESS", address } });
-        std::string send = "DBUS_SESSION_BUS_ADDRESS=" + address + " dbus-send --session --print-reply"
-            + " --dest=org.a11y.Bus /org/a11y/bus org.freedesktop.DBus.Mock.";
-        std::string accessibilityBus = readAccessibilityBusAddress();
-        eventually(
-            [&] {
-                return std::system((send
-                           + "AddProperty string:org.a11y.Status string:IsEnabled "
-                             "variant:boolean:true >/dev/null 2>&1")
-                                       .c_str())
-                    == 0;
-            },
-            10s);
-        std::system((send
-            + "AddMethod string:org.a11y.Bus string:GetAddress string: string:s "
-              "string:\"ret = '"
-            + accessibilityBus + "'\" >/dev/null 2>&1")
-                        .c_str());
-    }
-
-    static std::string readAccessibilityBusAddress()
-    {
-        std::string file = std::string(std::getenv("XDG_RUNTIME_DIR")) + "/a11y-address";
-        std::system(("dbus-send --session --print-reply=literal --dest=org.a11y.Bus /org/a11y/bus "
-                     "org.a11y.Bus.GetAddress > "
-            + file)
-                        .c_str());
-        std::string address;
-        std::ifstream(file) >> address;
-        return address;
-    }
-
-    QuietBus quiet { "main-road-bus" };
-    std::string address;
-    std::unique_ptr<ChildProcess> announcer;
-};
-
-// The application, its dictation service and sound; each test opens the field it dictates into.
-class MainRoad : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(std::getenv("DISPLAY") && std::getenv("XDG_RUNTIME_DIR")) << "run inside scripts/desktop-session";
-        service.script("/api/dictate", test::ScriptedAnswer::text(spoken));
-        // A sound server whose default source is a tone: the recording has something in it.
-        sound = startSineSoundServer();
-        bus = std::make_unique<ApplicationBus>();
-        app = std::make_unique<ChildProcess>(std::vector<std::string> { VESKARO_EXECUTABLE },
-            std::vector<std::pair<std::string, std::string>> {
-                { "VESKARO_API_BASE", service.baseUrl() }, { "DBUS_SESSION_BUS_ADDRESS", bus->address } });
-        ASSERT_TRUE(keyboard.startedWithGrab(app->pid(), keyD, controlAlt)) << "⌃⌥D not grabbed";
-        // Fields open after the application's own windows, so that they have the focus.
-        std::this_thread::sleep_for(1s);
-    }
-
-    void openGtkEntry()
-    {
-        window = std::make_unique<ChildProcess>(fieldWindow("gtk entry"));
-        ASSERT_TRUE(window->waitFor("focused", 20s));
-    }
-
-    void dictate()
-    {
-        keyboard.chord({ controlL, altL, keyD }, 1200ms);
-        ASSERT_EQ(waitForFieldText(*window, "gtk entry", spoken, 20s), spoken)
-            << "dictation requests the service saw: " << service.received("/api/dictate").size();
-    }
-
-    std::string spoken = "音声で入力した日本語の文章です。";
-    const std::uint16_t controlAlt = XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1;
-    test::TestDictationService service;
-    XServer keyboard;
-    std::unique_ptr<ChildProcess> sound;
-    std::unique_ptr<ApplicationBus> bus;
-    std::unique_ptr<ChildProcess> app;
-    std::unique_ptr<ChildProcess> window;
-};
-
-TEST_F(MainRoad, ADictationIsInsertedIntoAGtkEntryAndReadBack)
-{
-    openGtkEntry();
-    dictate();
-}
+TEST_F(MainRoad, ADictationIsInsertedIntoAGtkEntryAndReadBack) { dictate(); }
 
 // GTK takes the focus from its entry for as long as the passive grab of ⌃⌥Z is active: the undo waits
 // for the field to come back.
 TEST_F(MainRoad, TheUndoKeyRemovesTheInsertedText)
 {
-    openGtkEntry();
     dictate();
     // The user reads the text before undoing it. Undo is offered once the application has read the
     // text back, which a busy machine may delay past that (and a grab of ⌃⌥Z during the read-back
@@ -143,7 +50,6 @@ TEST_F(MainRoad, TheUndoKeyRemovesTheInsertedText)
 // the entry never sees it (a Menu key that reached it would open the context menu and take the focus).
 TEST_F(MainRoad, TheDefaultKeyHeldInAGtkEntryInsertsAndOpensNoMenu)
 {
-    openGtkEntry();
     keyboard.chord({ menu }, 1200ms);
     ASSERT_EQ(waitForFieldText(*window, "gtk entry", spoken, 20s), spoken);
     window->send("popups");
@@ -153,7 +59,6 @@ TEST_F(MainRoad, TheDefaultKeyHeldInAGtkEntryInsertsAndOpensNoMenu)
 // fn with Space records hands-free; once fn is up, Space is the entry's again.
 TEST_F(MainRoad, TheDefaultHandsFreeKeyLeavesSpaceToTheEntry)
 {
-    openGtkEntry();
     keyboard.chord({ menu, space }, 100ms);
     std::this_thread::sleep_for(1200ms); // the user speaks, no key held
     keyboard.chord({ menu }, 100ms);
@@ -167,16 +72,20 @@ TEST_F(MainRoad, TheDefaultHandsFreeKeyLeavesSpaceToTheEntry)
 // A real application from Debian with a field that has the focus, and how the test reads it: through
 // the accessibility bus as any client would, or, for a terminal, from what the program running in it
 // received.
-struct RealApplication {
+struct RealCase {
     const char* name;
     bool terminal; // the text is read from what the terminal's program received
     bool undoable; // the insertion is confirmed with a receipt (Writer's is, but its paragraph answers as not
                    // enabled for a moment after a write, so an undo is not always accepted)
 };
 
-class IntoARealApplication : public MainRoad, public ::testing::WithParamInterface<RealApplication> {
+class IntoARealApplication : public RealApplication, public ::testing::WithParamInterface<RealCase> {
 protected:
-    IntoARealApplication() { spoken = "漢字とかなとVoiceと😀です"; }
+    IntoARealApplication()
+    {
+        spoken = "漢字とかなとVoiceと😀です";
+        openEntry = false;
+    }
 
     void TearDown() override
     {
@@ -186,7 +95,7 @@ protected:
             eventually([&] { return ::kill(fieldOwner, 0) != 0; }, 10s);
         }
         program.reset();
-        MainRoad::TearDown();
+        RealApplication::TearDown();
     }
 
     std::string workdir()
@@ -333,9 +242,9 @@ TEST_P(IntoARealApplication, ReceivesTheDictatedTextAndUndoesItWhereConfirmed)
 }
 
 INSTANTIATE_TEST_SUITE_P(Debian, IntoARealApplication,
-    ::testing::Values(RealApplication { "mousepad", false, true }, RealApplication { "featherpad", false, true },
-        RealApplication { "chromium", false, false }, RealApplication { "libreoffice", false, false },
-        RealApplication { "xterm", true, false }, RealApplication { "gnome-terminal", true, false }),
+    ::testing::Values(RealCase { "mousepad", false, true }, RealCase { "featherpad", false, true },
+        RealCase { "chromium", false, false }, RealCase { "libreoffice", false, false },
+        RealCase { "xterm", true, false }, RealCase { "gnome-terminal", true, false }),
     [](const auto& test) {
         std::string name = test.param.name;
         std::replace(name.begin(), name.end(), '-', '_');

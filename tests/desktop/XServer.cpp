@@ -72,7 +72,7 @@ bool XServer::grabbedElsewhere(std::uint8_t keycode, std::uint16_t modifiers)
 
 bool XServer::startedWithGrab(pid_t pid, std::uint8_t keycode, std::uint16_t modifiers, std::chrono::milliseconds limit)
 {
-    return eventually([&] { return showsWindowOf(pid); }, limit) && grabbedElsewhere(keycode, modifiers);
+    return eventually([&] { return showsWindowOf(pid); }, limit, Events::leave) && grabbedElsewhere(keycode, modifiers);
 }
 
 std::optional<ScreenImage> XServer::capture(int x, int y, int width, int height)
@@ -140,6 +140,18 @@ std::vector<XServer::Window> XServer::mappedWindows()
         windows.push_back(std::move(window));
     }
     return windows;
+}
+
+xcb_window_t XServer::activeWindow()
+{
+    xcb_connection_t* c = connection();
+    XcbPtr<xcb_get_property_reply_t> reply(xcb_get_property_reply(c,
+        xcb_get_property(
+            c, 0, root(), platform::linux_impl::internAtom(c, "_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW, 0, 1),
+        nullptr));
+    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) != 4)
+        return XCB_WINDOW_NONE;
+    return *static_cast<const xcb_window_t*>(xcb_get_property_value(reply.get()));
 }
 
 bool XServer::showsWindowOf(pid_t pid)
