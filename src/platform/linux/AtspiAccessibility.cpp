@@ -172,33 +172,27 @@ bool contains(AtspiAccessible* container, AtspiAccessible* node)
 
 // The objects that announced focus and have not lost it, oldest first. A container that announces
 // focus while a descendant holds it goes to the front, so the descendant stays the focused one.
-// A key grab takes the focus from the field for as long as the key is held (GTK drops the FOCUSED
-// state while our hot key is down): a field that lost the focus counts as focused for `grabGrace`
-// longer, unless another object has taken it meanwhile.
 class FocusTracker {
 public:
     static constexpr std::size_t maximumEntries = 16;
-    static constexpr auto grabGrace = std::chrono::seconds(1);
 
     void gained(AtspiAccessible* object)
     {
-        forget(object);
+        lost(object);
         bool container = false;
         for (const auto& entry : entries_)
-            container = container || (!entry.lostAt && contains(object, entry.object.get()));
+            container = container || contains(object, entry.get());
         if (container)
-            entries_.insert(entries_.begin(), Entry { retain(object), std::nullopt });
+            entries_.insert(entries_.begin(), retain(object));
         else
-            entries_.push_back(Entry { retain(object), std::nullopt });
+            entries_.push_back(retain(object));
         if (entries_.size() > maximumEntries)
             entries_.erase(entries_.begin());
     }
 
     void lost(AtspiAccessible* object)
     {
-        for (auto& entry : entries_)
-            if (same(entry.object.get(), object))
-                entry.lostAt = Clock::now();
+        std::erase_if(entries_, [&](const GRef<AtspiAccessible>& entry) { return same(entry.get(), object); });
     }
 
     // The focused object of the process, or of any process but ours; entries that lost the state
@@ -206,34 +200,23 @@ public:
     AtspiAccessible* current(std::optional<std::int32_t> pid)
     {
         for (auto it = entries_.rbegin(); it != entries_.rend();) {
-            AtspiAccessible* entry = it->object.get();
+            AtspiAccessible* entry = it->get();
             auto owner = pidOf(entry);
             if (!owner || *owner == ownPid() || (pid && owner != pid)) {
                 ++it;
                 continue;
             }
-            bool held = it->lostAt ? Clock::now() - *it->lostAt < grabGrace : hasState(entry, ATSPI_STATE_FOCUSED);
-            if (held && !hasState(entry, ATSPI_STATE_DEFUNCT))
+            if (hasState(entry, ATSPI_STATE_FOCUSED) && !hasState(entry, ATSPI_STATE_DEFUNCT))
                 return entry;
             it = std::reverse_iterator(entries_.erase(std::next(it).base()));
         }
         return nullptr;
     }
 
-    AtspiAccessible* newest() const { return entries_.empty() ? nullptr : entries_.back().object.get(); }
+    AtspiAccessible* newest() const { return entries_.empty() ? nullptr : entries_.back().get(); }
 
 private:
-    struct Entry {
-        GRef<AtspiAccessible> object;
-        std::optional<Clock::time_point> lostAt;
-    };
-
-    void forget(AtspiAccessible* object)
-    {
-        std::erase_if(entries_, [&](const Entry& entry) { return same(entry.object.get(), object); });
-    }
-
-    std::vector<Entry> entries_;
+    std::vector<GRef<AtspiAccessible>> entries_;
 };
 
 } // namespace
@@ -361,7 +344,7 @@ private:
             atspi_set_timeout(AtspiAccessibility::busTimeoutMs, AtspiAccessibility::busTimeoutMs * 10);
             desktop_ = atspi_get_desktop(0);
             watchDirectConnections();
-            // Every state change, so that libatspi's cached states stay current and the focus is known
+            // State changes, so that libatspi's cached states stay current and the focus is known
             // without asking.
             AtspiEventListener* listener = atspi_event_listener_new(
                 [](AtspiEvent* event, void* data) {
@@ -369,7 +352,11 @@ private:
                     g_boxed_free(ATSPI_TYPE_EVENT, event);
                 },
                 this, nullptr);
-            atspi_event_listener_register(listener, "object:state-changed", nullptr);
+            // Applications send only the events someone listens to: just the states read here.
+            for (const char* state :
+                { "focused", "enabled", "sensitive", "editable", "multi-line", "defunct", "selectable-text", "active" })
+                atspi_event_listener_register(
+                    listener, (std::string("object:state-changed:") + state).c_str(), nullptr);
             GMainLoop* loop = g_main_loop_new(context_, false);
             ready.set_value();
             g_main_loop_run(loop);
@@ -453,6 +440,9 @@ private:
         if (event->source)
             moveDirectConnection(ATSPI_OBJECT(event->source)->app);
         if (!event->source || !event->type || std::strcmp(event->type, "object:state-changed:focused") != 0)
+            return;
+        // Our own windows are never a target, and asking about them would wait for our main thread.
+        if (pidOf(event->source) == ownPid())
             return;
         if (event->detail1 == 1)
             focus_.gained(event->source);
@@ -645,18 +635,23 @@ GRef<AtspiAccessible> findFocused(AtspiAccessible* node, int& budget, const Dead
     return nullptr;
 }
 
-// The applications on the bus, without our own.
-std::vector<GRef<AtspiAccessible>> applications(AtspiAccessible* desktop)
+// The applications on the bus, without our own. `complete` says whether every one of them was read
+// with its process id: only then may a process be taken as not on the bus.
+std::vector<GRef<AtspiAccessible>> applications(AtspiAccessible* desktop, bool& complete)
 {
     std::vector<GRef<AtspiAccessible>> result;
+    complete = false;
     if (!desktop)
         return result;
     ErrorSlot error;
     int count = atspi_accessible_get_child_count(desktop, error.out());
+    complete = !error.failed();
     for (int i = 0; i < count; ++i) {
         ErrorSlot childError;
         GRef<AtspiAccessible> application(atspi_accessible_get_child_at_index(desktop, i, childError.out()));
-        if (application && pidOf(application.get()) != ownPid())
+        auto pid = application ? pidOf(application.get()) : std::nullopt;
+        complete = complete && pid;
+        if (application && pid != ownPid())
             result.push_back(std::move(application));
     }
     return result;
@@ -680,7 +675,8 @@ FocusLookup focusedObject(AtspiWorker& worker, std::optional<std::int32_t> pid, 
         found = retain(focused);
     } else {
         bool onTheBus = false;
-        for (auto& application : applications(worker.desktop())) {
+        bool complete = false;
+        for (auto& application : applications(worker.desktop(), complete)) {
             if (pid && pidOf(application.get()) != pid)
                 continue;
             onTheBus = true;
@@ -710,7 +706,9 @@ FocusLookup focusedObject(AtspiWorker& worker, std::optional<std::int32_t> pid, 
                 break;
         }
         if (!found) {
-            lookup.offTheBus = pid && !onTheBus;
+            lookup.offTheBus = pid && !onTheBus && complete;
+            if (pid && !onTheBus && !complete)
+                qCDebug(logAtspi) << "AT-SPI: the applications on the bus could not all be read; no stand-in";
             return lookup;
         }
         // Found once, the object is known until it says it lost the focus.
@@ -820,17 +818,27 @@ public:
         , editable_(editable)
     {
     }
-    std::optional<TextSnapshot> read() override { return readSnapshot(worker_, accessible_, text_); }
+    // A call that got no answer may still be carried out later: nothing read after it can be trusted
+    // to put anything back.
+    std::optional<TextSnapshot> read() override
+    {
+        if (unanswered_)
+            return std::nullopt;
+        return readSnapshot(worker_, accessible_, text_);
+    }
     bool deleteText(std::int64_t start, std::int64_t end) override
     {
         ErrorSlot error;
-        return atspi_editable_text_delete_text(editable_, gint(start), gint(end), error.out()) && !error.failed();
+        bool done = atspi_editable_text_delete_text(editable_, gint(start), gint(end), error.out());
+        unanswered_ = unanswered_ || error.failed();
+        return done && !error.failed();
     }
     bool insertText(std::int64_t at, const std::string& utf8, std::int64_t length) override
     {
         ErrorSlot error;
-        return atspi_editable_text_insert_text(editable_, gint(at), utf8.c_str(), gint(length), error.out())
-            && !error.failed();
+        bool done = atspi_editable_text_insert_text(editable_, gint(at), utf8.c_str(), gint(length), error.out());
+        unanswered_ = unanswered_ || error.failed();
+        return done && !error.failed();
     }
     bool select(std::int64_t start, std::int64_t end) override
     {
@@ -855,6 +863,7 @@ private:
     AtspiAccessible* accessible_;
     AtspiText* text_;
     AtspiEditableText* editable_;
+    bool unanswered_ = false;
 };
 
 TextRead readTextOf(AtspiWorker& worker, AtspiAccessible* accessible)
@@ -1141,6 +1150,7 @@ AXAttributeRead AtspiAccessibility::copyAttributeValue(const AXUIElement& elemen
         // An application without accessibility: its active window stands in for the field.
         if (!active || windows_->frontmostPid() != pid)
             return { AXError::noValue, {} };
+        qCDebug(logAtspi) << "AT-SPI: process" << *pid << "is not on the bus; its active window stands in";
         return { AXError::success, AXUIElement(std::make_shared<AtspiHandle>(*pid, *active)) };
     }
     if (!lookup->object)
@@ -1214,6 +1224,13 @@ AXError AtspiAccessibility::setAttributeValue(
     auto answer = worker_->run<AXError>(boundOf(handle), [worker, element, handle, attribute, value] {
         if (attribute == "AXSelectedText")
             return writeSelectedText(*worker, handle->accessible, std::get<std::string>(value));
+        // A key grab (our own hot key held) takes the focus from the field for a moment: a selection
+        // moved then could not be checked or put back before the focus returns.
+        AtspiAccessible* focused = worker->focus().current(handle->pid);
+        if (focused && !same(focused, handle->accessible))
+            return AXError::cannotComplete;
+        if (!focused && !hasState(handle->accessible, ATSPI_STATE_FOCUSED))
+            return AXError::cannotComplete;
         return writeSelectedRange(*worker, handle->accessible, std::get<AXRange>(value));
     });
     if (!answer)

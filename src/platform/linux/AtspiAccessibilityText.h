@@ -61,7 +61,8 @@ struct TextRead {
 };
 
 // The Text and EditableText calls on one object, in the toolkit's counting. Each answers false when
-// the call failed (which says nothing about whether the application acted on it).
+// the call failed (which says nothing about whether the application acted on it); once a call got no
+// answer at all, `read` answers nothing, so that nothing is put back on a guess.
 class EditableTextPort {
 public:
     virtual ~EditableTextPort() = default;
