@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,7 +17,15 @@ struct KeyBindings;
 
 // The stored settings of the application: every read goes to the store, every write is stored at once.
 // Missing and ill-typed values read as their defaults. Usable from any thread.
+//
+// The setters of the settings a user changes answer whether the value was stored durably (a full disk
+// or a read-only folder says no). A value that was not still holds for this run, and the handler set
+// with setWriteFailureHandler hears of it, with the key, on the thread that wrote.
 namespace ConfigStore {
+
+void setWriteFailureHandler(std::function<void(const std::string& key)> handler);
+// What the user is told when the setting under `key` could not be stored.
+std::string writeFailureMessage(const std::string& key);
 
 // The application's user defaults (the installed platform implementation).
 platform::UserDefaults& defaults();
@@ -29,27 +38,27 @@ void setDeviceToken(const std::optional<std::string>& token);
 bool isAcceptableDeviceToken(std::string_view token);
 
 std::string mode();
-void setMode(const std::string& key);
+bool setMode(const std::string& key);
 
 // Defined with the key model (src/keys), which owns the stored JSON form.
 KeyBindings keyBindings();
-void setKeyBindings(const KeyBindings& bindings);
+bool setKeyBindings(const KeyBindings& bindings);
 // The raw value under "key_bindings" by the data reading: absent when missing or not data.
 std::optional<std::vector<std::uint8_t>> keyBindingsData();
 // Stores the bytes as data; none removes the key.
-void setKeyBindingsData(const std::optional<std::vector<std::uint8_t>>& data);
+bool setKeyBindingsData(const std::optional<std::vector<std::uint8_t>>& data);
 
 std::string vocabText();
-void setVocabText(const std::string& text);
+bool setVocabText(const std::string& text);
 
 bool showFloatingBar();
-void setShowFloatingBar(bool shown);
+bool setShowFloatingBar(bool shown);
 
 bool playSounds();
-void setPlaySounds(bool enabled);
+bool setPlaySounds(bool enabled);
 
 long long onboardingVersion();
-void setOnboardingVersion(long long version);
+bool setOnboardingVersion(long long version);
 
 } // namespace ConfigStore
 

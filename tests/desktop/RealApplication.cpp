@@ -57,6 +57,12 @@ void RealApplication::SetUp()
     // A sound server whose default source is a tone: the recording has something in it.
     sound = startSineSoundServer();
     bus = std::make_unique<ApplicationBus>();
+    if (wantsTrayHost()) {
+        trayHost = std::make_unique<ChildProcess>(
+            std::vector<std::string> { VESKARO_SYSTEM_PYTHON, VESKARO_TRAY_AND_ALERTS },
+            std::vector<std::pair<std::string, std::string>> { { "DBUS_SESSION_BUS_ADDRESS", bus->address } });
+        ASSERT_EQ(trayHost->readLine(20s), "ready");
+    }
     app = std::make_unique<ChildProcess>(std::vector<std::string> { VESKARO_EXECUTABLE },
         std::vector<std::pair<std::string, std::string>> {
             { "VESKARO_API_BASE", service.baseUrl() }, { "DBUS_SESSION_BUS_ADDRESS", bus->address } });
@@ -67,6 +73,20 @@ void RealApplication::SetUp()
         return;
     window = std::make_unique<ChildProcess>(fieldWindow("gtk entry"));
     ASSERT_TRUE(window->waitFor("focused", 20s));
+}
+
+void RealApplication::TearDown()
+{
+    if (trayHost)
+        trayHost->send("quit");
+}
+
+std::string RealApplication::askTrayHost(const std::string& command)
+{
+    if (!trayHost)
+        return "no tray host";
+    trayHost->send(command);
+    return trayHost->readLine(30s).value_or("no answer");
 }
 
 void RealApplication::dictate()
