@@ -16,7 +16,8 @@ void FreshSingletons::reset()
     HUD::shared().setRequestObserver({});
     HUD::shared().setPanelFactory({});
     VoiceSettingsWindowController::shared().close();
-    OnboardingWindowController::shared().windowWillClose();
+    OnboardingWindowController::shared().startOver();
+    OnboardingWindowController::shared().setWindowFactory({});
 }
 
 } // namespace veskaro::test

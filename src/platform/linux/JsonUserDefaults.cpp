@@ -1,5 +1,7 @@
 #include "platform/linux/JsonUserDefaults.h"
 
+#include "platform/linux/Logging.h"
+
 #include <QByteArray>
 #include <nlohmann/json.hpp>
 
@@ -8,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <iostream>
@@ -100,6 +103,16 @@ public:
 private:
     int fd_;
 };
+
+// Says why a change was not stored (the caller tells the user); never what the settings hold.
+bool notWritten(const char* why, int cause)
+{
+    if (cause)
+        qCDebug(logSettings) << "settings not written:" << why << "-" << std::strerror(cause);
+    else
+        qCDebug(logSettings) << "settings not written:" << why;
+    return false;
+}
 
 enum class ReadStatus { read, missing, failed };
 
@@ -295,7 +308,7 @@ std::filesystem::path JsonUserDefaults::keptUnreadableFile() const
 bool JsonUserDefaults::storeLocked()
 {
     if (diskLocked_)
-        return false;
+        return notWritten("the unreadable file could not be set aside", 0);
     Json json = Json::object();
     for (const auto& [key, value] : values_)
         json[key] = toJson(value);
@@ -303,7 +316,7 @@ bool JsonUserDefaults::storeLocked()
     const std::string content = json.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
     // A file the next start would refuse to read is not written.
     if (content.size() > fileSizeLimit)
-        return false;
+        return notWritten("the settings would exceed the size the next start reads", 0);
 
     std::error_code error;
     if (!std::filesystem::exists(file_.parent_path(), error)) {
@@ -312,16 +325,17 @@ bool JsonUserDefaults::storeLocked()
     }
     const auto target = writeTarget(file_);
     if (target.empty())
-        return false;
+        return notWritten("the file's place could not be resolved", errno);
     std::string temporary = target.string() + ".tmp-XXXXXX";
     FileDescriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
     if (fd.get() < 0)
-        return false;
+        return notWritten("no temporary file could be made beside it", errno);
     bool written = ::fchmod(fd.get(), 0600) == 0 && writeAll(fd.get(), content) && ::fsync(fd.get()) == 0;
     written = fd.close() && written;
     if (!written || ::rename(temporary.c_str(), target.c_str()) != 0) {
+        int cause = errno;
         ::unlink(temporary.c_str());
-        return false;
+        return notWritten("writing or replacing the file failed", cause);
     }
     syncFolder(target.parent_path());
     return true;
