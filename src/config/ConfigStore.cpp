@@ -73,25 +73,24 @@ void setDeviceToken(const std::optional<std::string>& token)
 }
 
 std::string mode() { return defaults().string(modeKey).value_or("plain"); }
-void setMode(const std::string& key) { defaults().setString(modeKey, key); }
+bool setMode(const std::string& key) { return defaults().setString(modeKey, key); }
 
 std::optional<std::vector<std::uint8_t>> keyBindingsData() { return defaults().data(keyBindingsKey); }
-void setKeyBindingsData(const std::optional<std::vector<std::uint8_t>>& data)
+bool setKeyBindingsData(const std::optional<std::vector<std::uint8_t>>& data)
 {
     if (data)
-        defaults().setData(keyBindingsKey, *data);
-    else
-        defaults().removeObject(keyBindingsKey);
+        return defaults().setData(keyBindingsKey, *data);
+    return defaults().removeObject(keyBindingsKey);
 }
 
 std::string vocabText() { return defaults().string(vocabTextKey).value_or(""); }
-void setVocabText(const std::string& text) { defaults().setString(vocabTextKey, text); }
+bool setVocabText(const std::string& text) { return defaults().setString(vocabTextKey, text); }
 
 bool showFloatingBar() { return booleanDefaultingToTrue(showFloatingBarKey); }
-void setShowFloatingBar(bool shown) { defaults().setBool(showFloatingBarKey, shown); }
+bool setShowFloatingBar(bool shown) { return defaults().setBool(showFloatingBarKey, shown); }
 
 bool playSounds() { return booleanDefaultingToTrue(playSoundsKey); }
-void setPlaySounds(bool enabled) { defaults().setBool(playSoundsKey, enabled); }
+bool setPlaySounds(bool enabled) { return defaults().setBool(playSoundsKey, enabled); }
 
 long long onboardingVersion() { return defaults().integer(onboardingVersionKey); }
 void setOnboardingVersion(long long version) { defaults().setInteger(onboardingVersionKey, version); }

@@ -15,7 +15,8 @@ class UserDefaults;
 struct KeyBindings;
 
 // The stored settings of the application: every read goes to the store, every write is stored at once.
-// Missing and ill-typed values read as their defaults. Usable from any thread.
+// Missing and ill-typed values read as their defaults. A setter answers false when the value could not be
+// stored durably (it still holds for this run). Usable from any thread.
 namespace ConfigStore {
 
 // The application's user defaults (the installed platform implementation).
@@ -29,24 +30,24 @@ void setDeviceToken(const std::optional<std::string>& token);
 bool isAcceptableDeviceToken(std::string_view token);
 
 std::string mode();
-void setMode(const std::string& key);
+bool setMode(const std::string& key);
 
 // Defined with the key model (src/keys), which owns the stored JSON form.
 KeyBindings keyBindings();
-void setKeyBindings(const KeyBindings& bindings);
+bool setKeyBindings(const KeyBindings& bindings);
 // The raw value under "key_bindings" by the data reading: absent when missing or not data.
 std::optional<std::vector<std::uint8_t>> keyBindingsData();
 // Stores the bytes as data; none removes the key.
-void setKeyBindingsData(const std::optional<std::vector<std::uint8_t>>& data);
+bool setKeyBindingsData(const std::optional<std::vector<std::uint8_t>>& data);
 
 std::string vocabText();
-void setVocabText(const std::string& text);
+bool setVocabText(const std::string& text);
 
 bool showFloatingBar();
-void setShowFloatingBar(bool shown);
+bool setShowFloatingBar(bool shown);
 
 bool playSounds();
-void setPlaySounds(bool enabled);
+bool setPlaySounds(bool enabled);
 
 long long onboardingVersion();
 void setOnboardingVersion(long long version);

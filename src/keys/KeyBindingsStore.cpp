@@ -11,10 +11,10 @@ KeyBindings keyBindings()
     return KeyBindings::load(std::string(data->begin(), data->end()));
 }
 
-void setKeyBindings(const KeyBindings& bindings)
+bool setKeyBindings(const KeyBindings& bindings)
 {
     std::string json = bindings.encoded();
-    setKeyBindingsData(std::vector<std::uint8_t>(json.begin(), json.end()));
+    return setKeyBindingsData(std::vector<std::uint8_t>(json.begin(), json.end()));
 }
 
 } // namespace veskaro::ConfigStore

@@ -1,5 +1,7 @@
 #include "platform/linux/JsonUserDefaults.h"
 
+#include "platform/linux/Files.h"
+
 #include <QByteArray>
 #include <nlohmann/json.hpp>
 
@@ -11,7 +13,6 @@
 #include <fcntl.h>
 #include <iostream>
 #include <limits>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -75,73 +76,6 @@ std::optional<DefaultsValue> fromJson(const Json& json)
     }
 }
 
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd)
-        : fd_(fd)
-    {
-    }
-    ~FileDescriptor()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return fd_; }
-    bool close()
-    {
-        int fd = fd_;
-        fd_ = -1;
-        return ::close(fd) == 0;
-    }
-
-private:
-    int fd_;
-};
-
-enum class ReadStatus { read, missing, failed };
-
-ReadStatus readWholeFile(const std::filesystem::path& path, std::string& content)
-{
-    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0)
-        return errno == ENOENT ? ReadStatus::missing : ReadStatus::failed;
-    char buffer[65536];
-    while (true) {
-        ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
-        if (n == 0)
-            return ReadStatus::read;
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return ReadStatus::failed;
-        }
-        content.append(buffer, static_cast<std::size_t>(n));
-    }
-}
-
-bool writeAll(int fd, const std::string& content)
-{
-    std::size_t written = 0;
-    while (written < content.size()) {
-        ssize_t n = ::write(fd, content.data() + written, content.size() - written);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        written += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-void syncFolder(const std::filesystem::path& folder)
-{
-    FileDescriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (fd.get() >= 0)
-        ::fsync(fd.get());
-}
-
 std::string utcStamp()
 {
     std::time_t now = std::time(nullptr);
@@ -179,19 +113,7 @@ JsonUserDefaults::JsonUserDefaults(std::filesystem::path file)
     load();
 }
 
-std::filesystem::path JsonUserDefaults::standardPath()
-{
-    std::filesystem::path config;
-    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/')
-        config = xdg;
-    else if (const char* home = std::getenv("HOME"); home && *home == '/')
-        config = std::filesystem::path(home) / ".config";
-    else if (const passwd* user = ::getpwuid(::getuid()); user && user->pw_dir)
-        config = std::filesystem::path(user->pw_dir) / ".config";
-    else
-        config = "/tmp";
-    return config / "veskaro-voice" / "defaults.json";
-}
+std::filesystem::path JsonUserDefaults::standardPath() { return configHome() / "veskaro-voice" / "defaults.json"; }
 
 void JsonUserDefaults::load()
 {
@@ -272,24 +194,7 @@ bool JsonUserDefaults::storeLocked()
     // Text that is not valid UTF-8 is stored with replacement characters rather than not at all.
     const std::string content = json.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
 
-    const auto folder = file_.parent_path();
-    std::error_code error;
-    if (!std::filesystem::exists(folder, error)) {
-        std::filesystem::create_directories(folder, error);
-        ::chmod(folder.c_str(), 0700);
-    }
-    std::string temporary = file_.string() + ".tmp-XXXXXX";
-    FileDescriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
-    if (fd.get() < 0)
-        return false;
-    bool written = ::fchmod(fd.get(), 0600) == 0 && writeAll(fd.get(), content) && ::fsync(fd.get()) == 0;
-    written = fd.close() && written;
-    if (!written || ::rename(temporary.c_str(), file_.c_str()) != 0) {
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    syncFolder(folder);
-    return true;
+    return writeFileAtomically(file_, content, 0600) == 0;
 }
 
 } // namespace veskaro::platform::linux_impl
