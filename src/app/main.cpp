@@ -19,7 +19,9 @@
 #include "platform/linux/QtStatusItem.h"
 #include "platform/linux/SecretCredentialStore.h"
 #include "platform/linux/XcbHotKeys.h"
+#include "platform/linux/XdgAutostart.h"
 #include "platform/linux/XkbKeyboardLayout.h"
+#include "settings/VoiceSettingsMark.h"
 
 #include <QApplication>
 #include <QSocketNotifier>
@@ -77,6 +79,7 @@ int main(int argc, char** argv)
 
     QApplication app(argc, argv);
     app.setApplicationName("VESKARO Voice");
+    app.setWindowIcon(VoiceSettingsMark::icon());
     // An accessory application: no window of its own, and closing its windows does not end it.
     app.setQuitOnLastWindowClosed(false);
     quitOnSignals(app);
@@ -113,6 +116,9 @@ int main(int argc, char** argv)
     install<KeyEventMonitors>(keyEventMonitors);
     linux_impl::XkbKeyboardLayout keyboardLayout;
     install<KeyboardLayout>(keyboardLayout);
+    linux_impl::XdgAutostart loginItems(
+        linux_impl::XdgAutostart::standardPath(), linux_impl::XdgAutostart::runningExecutable());
+    install<LoginItems>(loginItems);
 
     // Text insertion: accessibility, the frontmost application, key events, the clipboard, secure input.
     linux_impl::InsertionBackends insertionBackends;

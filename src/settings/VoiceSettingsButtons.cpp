@@ -1,6 +1,7 @@
 #include "settings/VoiceSettingsButtons.h"
 
 #include "settings/VoiceSettingsTheme.h"
+#include "ui/Accessibility.h"
 #include "ui/Colors.h"
 #include "ui/Fonts.h"
 #include "ui/Symbols.h"
@@ -29,7 +30,7 @@ QPainterPath capsule(const QRectF& frame)
 // The keyboard focus, for those who move through the window with Tab.
 void paintFocus(QPainter& painter, const QPushButton& button, const QPainterPath& shape)
 {
-    if (!button.hasFocus())
+    if (!ui::showsFocus(&button))
         return;
     QColor ring = ui::accent();
     ring.setAlphaF(0.6f);

@@ -11,6 +11,8 @@ namespace veskaro {
 // The quiet capsule of secondary actions: white, black at 0.08 while pressed, a faint outline; label
 // 11 medium in ink. Drawn the same whether enabled or not.
 class VoiceSettingsSubtleButton : public QPushButton {
+    Q_OBJECT
+
 public:
     explicit VoiceSettingsSubtleButton(const QString& text, QWidget* parent = nullptr);
 
@@ -24,6 +26,8 @@ protected:
 // The filled capsule of a main action: blue, at 0.65 while pressed, no outline; label 12 medium in ink,
 // with an optional leading symbol.
 class VoiceSettingsPrimaryButton : public QPushButton {
+    Q_OBJECT
+
 public:
     explicit VoiceSettingsPrimaryButton(const QString& text, std::string_view symbol = {}, QWidget* parent = nullptr);
 
@@ -40,6 +44,8 @@ private:
 // A button without chrome that shows one system symbol centred in a fixed frame, all of it clickable.
 // Named for assistive technology by `accessibleName`.
 class VoiceSettingsSymbolButton : public QPushButton {
+    Q_OBJECT
+
 public:
     VoiceSettingsSymbolButton(std::string_view symbol, int symbolSize, QSize frame, const QColor& color,
         const QString& accessibleName, QWidget* parent = nullptr);
@@ -58,6 +64,8 @@ private:
 
 // A text without chrome that acts as a button, optionally underlined.
 class VoiceSettingsTextButton : public QPushButton {
+    Q_OBJECT
+
 public:
     VoiceSettingsTextButton(const QString& text, const QFont& font, const QColor& color, bool underlined = false,
         QWidget* parent = nullptr);

@@ -8,6 +8,8 @@ namespace veskaro {
 
 // The white card with a rounded outline that groups rows; as wide as its container.
 class VoiceSettingsCard : public ui::RoundedBox {
+    Q_OBJECT
+
 public:
     explicit VoiceSettingsCard(QWidget* parent = nullptr);
 
@@ -22,6 +24,8 @@ private:
 
 // The hairline between two rows of a card, inset 16 on both sides.
 class VoiceSettingsSeparator : public QWidget {
+    Q_OBJECT
+
 public:
     explicit VoiceSettingsSeparator(QWidget* parent = nullptr);
 

@@ -8,6 +8,8 @@ namespace veskaro {
 // The application's mark, stretched to whatever frame its user gives it; hidden from assistive
 // technology.
 class VoiceSettingsMark : public QWidget {
+    Q_OBJECT
+
 public:
     explicit VoiceSettingsMark(QWidget* parent = nullptr);
 

@@ -14,6 +14,8 @@ class VoiceSettingsKeycap;
 // One row of a card: the title over an optional subtitle, and a control at its end. At least 55 high;
 // a long subtitle wraps and makes the row taller.
 class VoiceSettingsRow : public QWidget {
+    Q_OBJECT
+
 public:
     VoiceSettingsRow(
         const QString& title, const std::optional<QString>& subtitle, QWidget* accessory, QWidget* parent = nullptr);
@@ -30,6 +32,8 @@ private:
 // One key of the key settings card: a symbol, the title, the key names as a key cap ("キー：" + names
 // for assistive technology) and a control at its end. At least 50 high.
 class VoiceSettingsKeyRow : public QWidget {
+    Q_OBJECT
+
 public:
     VoiceSettingsKeyRow(std::string_view symbol, const QString& title, const QString& keys, QWidget* accessory,
         QWidget* parent = nullptr);

@@ -1,6 +1,7 @@
 #include "settings/VoiceSettingsSwitch.h"
 
 #include "settings/VoiceSettingsTheme.h"
+#include "ui/Accessibility.h"
 #include "ui/Colors.h"
 
 #include <QPainter>
@@ -44,7 +45,7 @@ void VoiceSettingsSwitch::paintEvent(QPaintEvent*)
         painter.setPen(QPen(QColor::fromRgbF(0, 0, 0, 0.08f), 1));
         painter.drawPath(trackPath);
     }
-    if (hasFocus()) {
+    if (ui::showsFocus(this)) {
         QColor ring = ui::accent();
         ring.setAlphaF(0.6f);
         painter.setPen(QPen(ring, 2));

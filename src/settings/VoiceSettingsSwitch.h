@@ -10,6 +10,8 @@ namespace veskaro {
 // A click, Space or the toggle action of assistive technology tells `onToggle` the new state; its owner
 // then shows the state it really has with setState (a change that did not take snaps back).
 class VoiceSettingsSwitch : public QAbstractButton {
+    Q_OBJECT
+
 public:
     explicit VoiceSettingsSwitch(const QString& accessibleName, QWidget* parent = nullptr);
 

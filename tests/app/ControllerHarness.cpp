@@ -5,11 +5,28 @@
 #include "onboarding/OnboardingWindowController.h"
 #include "platform/LaunchArguments.h"
 #include "settings/VoiceSettingsWindowController.h"
+#include "support/UiTest.h"
 
 #include <filesystem>
 #include <stdlib.h>
 
 namespace veskaro::test {
+
+namespace {
+
+// The settings window lives for the whole process: each test starts with it closed and without an
+// open sheet or alert.
+void resetSettingsWindow()
+{
+    auto& settings = VoiceSettingsWindowController::shared();
+    settings.close();
+    settings.model().setKeyCapture(std::nullopt);
+    settings.model().setVocabEditor(std::nullopt);
+    settings.model().setPendingDelete(std::nullopt);
+    settings.model().setErrorMessage(std::nullopt);
+}
+
+} // namespace
 
 FakeDesktop& ControllerTest::desktop()
 {
@@ -27,7 +44,7 @@ ControllerTest::ControllerTest()
     setApiBase(service.baseUrl());
     setModes(defaultModes());
     HUD::shared().clearRequests();
-    VoiceSettingsWindowController::shared().close();
+    resetSettingsWindow();
     OnboardingWindowController::shared().windowWillClose();
     defaults.removeObject("onboarding_version");
     // Loopback answers come at once; a stalled one should fail quickly.
@@ -36,6 +53,7 @@ ControllerTest::ControllerTest()
 
 ControllerTest::~ControllerTest()
 {
+    resetSettingsWindow();
     app.reset();
     clock().waitUntil([] { return false; }, 0.2);
     DirectTextInput::resetState();
@@ -100,3 +118,5 @@ std::size_t ControllerTest::processingFinishedCount() const
 }
 
 } // namespace veskaro::test
+
+int main(int argc, char** argv) { return veskaro::test::runUiTests(argc, argv); }

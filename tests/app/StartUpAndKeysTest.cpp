@@ -51,9 +51,7 @@ TEST_F(StartUp, ANormalLaunchWiresEverythingAndOpensOneWindow)
     EXPECT_TRUE(Updater::shared().isStarted());
     EXPECT_FALSE(Updater::shared().isBusy());
 
-    int reloads = VoiceSettingsWindowController::shared().reloadCount();
     ASSERT_TRUE(clock().waitUntil([&] { return credentials.deviceToken().has_value(); }));
-    clock().waitUntil([&] { return VoiceSettingsWindowController::shared().reloadCount() > reloads; }, 2);
     EXPECT_EQ(service.received("/api/register-device").size(), 1u);
 
     EXPECT_TRUE(app->applicationShouldHandleReopen());

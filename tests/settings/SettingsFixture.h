@@ -3,6 +3,7 @@
 #include "settings/VoiceSettingsModel.h"
 #include "support/FakeAudioCapture.h"
 #include "support/FakeDesktopServices.h"
+#include "support/FakeKeyEventMonitors.h"
 #include "support/FakeKeyboardLayout.h"
 #include "support/FakeLoginItems.h"
 #include "support/FakeUserDefaults.h"
@@ -38,6 +39,7 @@ protected:
     FakeAccessibilityTrust trust;
     FakeAudioCapture microphone;
     FakeKeyboardLayout layout;
+    FakeKeyEventMonitors monitors;
     std::vector<VoiceSettingsModel::Field> published;
 
 private:
@@ -48,6 +50,7 @@ private:
     ScopedInstall<platform::AccessibilityTrust> installTrust_ { trust };
     ScopedInstall<platform::AudioCapture> installMicrophone_ { microphone };
     ScopedInstall<platform::KeyboardLayout> installLayout_ { layout };
+    ScopedInstall<platform::KeyEventMonitors> installMonitors_ { monitors };
 };
 
 } // namespace veskaro::test
