@@ -3,9 +3,9 @@
 // `xdotool type` of the same text at its default delay (until the field shows all of it).
 // Run inside the desktop session: scripts/desktop-session build/default/bench/bench_InsertionPaths
 #include "DesktopChildren.h"
+#include "InsertionBackends.h"
 #include "insertion/CurrentTextInput.h"
 #include "insertion/DirectTextInput.h"
-#include "platform/linux/InsertionBackends.h"
 #include "platform/linux/QtDispatcher.h"
 
 #include <QCoreApplication>
@@ -141,7 +141,7 @@ int main(int argc, char** argv)
     using namespace platform;
     linux_impl::QtDispatcher dispatcher;
     Installed<Dispatcher>::set(&dispatcher);
-    linux_impl::InsertionBackends backends;
+    desktoptest::InsertionBackends backends;
 
     ChildProcess window(desktoptest::fieldWindow("gtk entry"));
     if (!window.waitFor("focused", 20s)) {

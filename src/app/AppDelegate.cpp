@@ -11,6 +11,7 @@
 #include "platform/HotKeys.h"
 #include "platform/LaunchArguments.h"
 #include "platform/SessionEvents.h"
+#include "platform/StatusItem.h"
 #include "service/VoiceAPI.h"
 #include "settings/VoiceSettingsWindowController.h"
 #include "update/Updater.h"
@@ -78,7 +79,10 @@ void AppDelegate::runNormalStartUp()
 {
     statusItem = true;
     platform::statusItem().setVisible(true);
+    icon.attach();
     updateIcon(RecState::idle);
+    menu.actions.showLatestText = weakly(&AppDelegate::showLatestText);
+    menu.actions.modeChosen = weakly(&AppDelegate::refreshMenu);
     refreshMenu();
     installBarCallbacks();
 
@@ -112,6 +116,14 @@ void AppDelegate::runNormalStartUp()
         platform::mainQueue().async([] { VoiceSettingsWindowController::shared().reload(); });
     });
 }
+
+void AppDelegate::refreshMenu()
+{
+    if (statusItem)
+        menu.refreshMenu();
+}
+
+void AppDelegate::updateIcon(RecState state) { icon.update(state); }
 
 void AppDelegate::installBarCallbacks()
 {
@@ -149,12 +161,8 @@ void AppDelegate::installWindowCallbacks()
     // joins the last result's detail, so that the loss is never silent.
     DirectTextInput::setUnrestoredClipboardHandler([self = weak()](const DirectUnrestoredClipboard& unrestored) {
         auto strong = self.lock();
-        if (!strong || !unrestored.diagnostic)
-            return;
-        auto& detail = strong->lastResultDetail;
-        if (detail && detail->find(*unrestored.diagnostic) != std::string::npos)
-            return;
-        detail = detail ? *detail + "\n" + *unrestored.diagnostic : *unrestored.diagnostic;
+        if (strong && unrestored.diagnostic)
+            strong->latest.addDetailLine(*unrestored.diagnostic);
     });
 }
 

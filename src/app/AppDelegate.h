@@ -1,29 +1,22 @@
 #pragma once
 
+#include "app/HotKeyRegistrations.h"
+#include "app/LatestResult.h"
+#include "app/StatusIcon.h"
+#include "app/StatusMenu.h"
 #include "audio/Recorder.h"
-#include "insertion/DirectInputTypes.h"
 #include "keys/KeyBindings.h"
 #include "keys/ModifierKeyMonitor.h"
 #include "keys/PushToTalk.h"
-#include "platform/Color.h"
 #include "platform/Dispatch.h"
-#include "platform/HotKeys.h"
-#include "platform/StatusItem.h"
 
-#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 namespace veskaro {
-
-struct VoiceError;
-
-// The states of the status icon.
-enum class RecState { idle, recording, processing, success };
 
 // A start failure held back until the modifier-only key that tried to start is released.
 enum class StartProblem { micDenied, micNotAsked, recorderFailed };
@@ -33,19 +26,8 @@ enum class StartProblem { micDenied, micNotAsked, recorderFailed };
 // every deferred piece of work holds it weakly.
 class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
 public:
-    static constexpr std::uint32_t hotKeySignature = 0x5658484b; // 'VXHK'
-    static constexpr std::uint32_t recordHotKeyId = 1;
-    static constexpr std::uint32_t undoHotKeyId = 2;
-    static constexpr std::uint32_t escHotKeyId = 3;
-    static constexpr std::uint32_t pasteLastHotKeyId = 4;
-    static constexpr std::uint32_t firstBindingHotKeyId = 100;
-    static constexpr std::uint32_t firstFnHotKeyId = 200;
-    static constexpr platform::MacKeyCode escKeyCode { 53 };
-    static constexpr std::uint32_t controlOptionMask = 0x1800;
-
     static constexpr double startFeedbackDelay = 0.12;
     static constexpr double singleKeyFeedbackDelay = 0.3;
-    static constexpr double pulseInterval = 0.55;
     static constexpr double levelInterval = 0.06;
     static constexpr double trustPollInterval = 2.0;
     static constexpr double iconResetDelay = 0.9;
@@ -72,8 +54,6 @@ public:
 
     // Status menu.
     void refreshMenu();
-    void menuWillOpen();
-    std::string vocabMenuTitle() const;
 
     // Hot keys and key bindings.
     void handleHotKey(std::uint32_t id, bool pressed);
@@ -85,16 +65,11 @@ public:
     // Results.
     void pasteLatestText();
     void handleUndoHotKeyPressed();
-    void attemptUndo(double insertedAt, int retriesLeft);
     void showLatestText();
 
-    // For inspection by tests and the last-result window.
+    // For inspection by tests.
     const PushToTalk& pushToTalk() const { return ptt; }
-    const std::string& latestResultStatus() const { return lastResultStatus; }
-    const std::optional<std::string>& latestResultDetail() const { return lastResultDetail; }
-    const std::optional<std::string>& latestResultText() const { return lastResultText; }
-    bool canRetry() const { return retryEnabled; }
-    bool keysAreSuspended() const { return keysSuspended; }
+    const LatestResult& latestResult() const { return latest; }
     bool isTrustPollRunning() const { return trustPollTimer != nullptr; }
     // How many events of a kind went to the push-to-talk machine.
     std::size_t eventCount(PTTEvent::Kind kind) const
@@ -129,8 +104,6 @@ private:
     void pauseForConfirmation();
     void discardRecording(const PTTEvent& event);
     void updateIcon(RecState state);
-    void setIcon(const std::string& symbolName, std::optional<platform::Color> tint, bool isTemplate);
-    void pulse();
     void updateLevel();
 
     // Sending.
@@ -140,11 +113,11 @@ private:
     void insertText(const std::string& text, std::function<void()> completion);
     void handleInsertionOutcome(const DirectInputOutcome& outcome);
     void scheduleIconReset();
+    void attemptUndo(double insertedAt, int retriesLeft);
 
     // Hot keys.
     void registerFixedHotKeys();
-    void unregisterFixedHotKeys();
-    void unregisterBindingHotKeys();
+    void stopTrustPoll();
     void updateEscHotKeys();
     void pollTrust();
     void showSecureInputNotice();
@@ -154,32 +127,17 @@ private:
     void otherKey(std::optional<platform::MacKeyCode> keyCode);
     void fnChanged(bool down);
     void prepareFirstFnUse();
-    std::optional<platform::HotKeyRef> registerHotKey(const KeyCombo& combo, std::uint32_t id);
-    std::optional<platform::HotKeyRef> registerHotKey(
-        platform::MacKeyCode keyCode, std::uint32_t modifiers, std::uint32_t id);
-    void unregisterAll(std::vector<platform::HotKeyRef>& refs);
 
     // Fields, as the controller keeps them for the whole run.
     bool statusItem = false; // made at a normal start-up, absent in a preview launch
-    std::shared_ptr<platform::Menu> menu;
+    StatusIcon icon;
+    StatusMenu menu;
     Recorder recorder;
-    std::optional<platform::HotKeyRef> hotKeyRef;
-    std::optional<platform::HotKeyRef> undoHotKeyRef;
-    std::vector<platform::HotKeyRef> bindingHotKeyRefs;
-    std::map<std::uint32_t, std::pair<KeyAction, KeyCombo>> bindingHotKeys;
-    std::vector<platform::HotKeyRef> fnHotKeyRefs;
-    bool keysSuspended = false;
-    std::vector<platform::HotKeyRef> escHotKeyRefs;
-    platform::MenuRowPtr accessibilityMenuItem;
-    platform::MenuRowPtr recordKeyNoticeItem;
-    platform::MenuRowPtr globeKeyMenuItem;
-    platform::MenuRowPtr vocabMenuItem;
-    platform::WorkItemPtr pulseTimer;
-    platform::WorkItemPtr levelTimer;
-    bool pulseOn = false;
+    HotKeyRegistrations registrations;
     PushToTalk ptt { PushToTalk::defaultHoldThreshold, PushToTalk::defaultRepeatWindow };
     ModifierKeyMonitor keyMonitor;
     KeyBindings activeBindings;
+    platform::WorkItemPtr levelTimer;
     platform::WorkItemPtr trustPollTimer;
     platform::WorkItemPtr undoRetryItem;
     std::string lastPressedKeyName;
@@ -191,15 +149,8 @@ private:
     bool secureInputNoticeShown = false;
     const double maxRecordingDuration;
     platform::WorkItemPtr recordingLimitItem;
-    std::optional<DirectInputReceipt> lastInsertionReceipt;
-    std::optional<double> lastInsertedAt; // uptime: the undo window is elapsed time
-    std::optional<std::string> latestText;
-    std::string latestTextMode; // keeps its line breaks on the paste path when its mode does
-    bool retryEnabled = false;
     bool isInserting = false;
-    std::string lastResultStatus = "まだ音声入力していません";
-    std::optional<std::string> lastResultDetail;
-    std::optional<std::string> lastResultText;
+    LatestResult latest;
     std::map<PTTEvent::Kind, std::size_t> eventCounts;
 };
 

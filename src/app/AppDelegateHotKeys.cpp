@@ -25,30 +25,11 @@ std::string joined(const std::vector<std::string>& names, const std::string& sep
 }
 } // namespace
 
-std::optional<platform::HotKeyRef> AppDelegate::registerHotKey(
-    platform::MacKeyCode keyCode, std::uint32_t modifiers, std::uint32_t id)
-{
-    return platform::hotKeys().registerHotKey(keyCode, modifiers, platform::HotKeyID { hotKeySignature, id });
-}
-
-std::optional<platform::HotKeyRef> AppDelegate::registerHotKey(const KeyCombo& combo, std::uint32_t id)
-{
-    if (!combo.keyCode)
-        return std::nullopt;
-    return registerHotKey(*combo.keyCode, combo.carbonModifiers(), id);
-}
-
-void AppDelegate::unregisterAll(std::vector<platform::HotKeyRef>& refs)
-{
-    for (platform::HotKeyRef ref : refs)
-        platform::hotKeys().unregisterHotKey(ref);
-    refs.clear();
-}
-
 void AppDelegate::handleHotKey(std::uint32_t id, bool pressed)
 {
     double now = platform::uptime();
-    if (id == recordHotKeyId) {
+    using Ids = HotKeyRegistrations;
+    if (id == Ids::recordHotKeyId) {
         if (pressed) {
             lastPressedKeyName = KeyCombo::controlOptionD.displayName();
             startedByModifierKey = false;
@@ -59,90 +40,53 @@ void AppDelegate::handleHotKey(std::uint32_t id, bool pressed)
         return;
     }
     if (!pressed) {
-        auto binding = bindingHotKeys.find(id);
-        if (binding != bindingHotKeys.end() && binding->second.first == KeyAction::activate)
+        auto binding = registrations.binding(id);
+        if (binding && binding->action == KeyAction::activate)
             handleRecordKey(PTTEvent::keyUp(now));
         return;
     }
-    if (id == undoHotKeyId) {
+    if (id == Ids::undoHotKeyId) {
         handleUndoHotKeyPressed();
-    } else if (id == escHotKeyId) {
+    } else if (id == Ids::escHotKeyId) {
         handleRecordKey(PTTEvent::cancel());
-    } else if (id == pasteLastHotKeyId) {
+    } else if (id == Ids::pasteLastHotKeyId) {
         pasteLatestText();
-    } else if (id >= firstFnHotKeyId && id < firstFnHotKeyId + 100) {
-        std::size_t index = id - firstFnHotKeyId;
+    } else if (id >= Ids::firstFnHotKeyId && id < Ids::firstFnHotKeyId + Ids::fnHotKeyIdCount) {
+        std::size_t index = id - Ids::firstFnHotKeyId;
         if (index < activeBindings.handsFree.size())
             keyMonitor.handsFreeConsumed(activeBindings.handsFree[index]);
-    } else if (auto binding = bindingHotKeys.find(id); binding != bindingHotKeys.end()) {
-        const auto& [action, combo] = binding->second;
-        if (action == KeyAction::handsFree) {
-            handleHandsFreeKey(combo);
+    } else if (auto binding = registrations.binding(id)) {
+        if (binding->action == KeyAction::handsFree) {
+            handleHandsFreeKey(binding->combo);
         } else {
-            lastPressedKeyName = combo.displayName();
+            lastPressedKeyName = binding->combo.displayName();
             startedByModifierKey = false;
             handleRecordKey(PTTEvent::keyDown(now));
         }
     }
 }
 
-void AppDelegate::unregisterFixedHotKeys()
-{
-    if (hotKeyRef)
-        platform::hotKeys().unregisterHotKey(*hotKeyRef);
-    if (undoHotKeyRef)
-        platform::hotKeys().unregisterHotKey(*undoHotKeyRef);
-    hotKeyRef.reset();
-    undoHotKeyRef.reset();
-}
-
 void AppDelegate::registerFixedHotKeys()
 {
-    unregisterFixedHotKeys();
-    hotKeyRef = registerHotKey(KeyCombo::controlOptionD, recordHotKeyId);
-    undoHotKeyRef = registerHotKey(KeyCombo::controlOptionZ, undoHotKeyId);
-    if (!hotKeyRef || !undoHotKeyRef)
+    if (!registrations.registerFixed())
         notify("VESKARO Voice", "ショートカットの登録に失敗しました。他のアプリと衝突している可能性があります。");
 }
 
-void AppDelegate::unregisterBindingHotKeys()
+void AppDelegate::stopTrustPoll()
 {
-    unregisterAll(bindingHotKeyRefs);
-    unregisterAll(fnHotKeyRefs);
-    bindingHotKeys.clear();
+    if (trustPollTimer)
+        trustPollTimer->cancel();
+    trustPollTimer.reset();
 }
 
 void AppDelegate::applyKeyBindings(bool announce)
 {
     activeBindings = ConfigStore::keyBindings();
-    if (trustPollTimer)
-        trustPollTimer->cancel();
-    trustPollTimer.reset();
+    stopTrustPoll();
     keyMonitor.stop();
-    unregisterBindingHotKeys();
+    registrations.unregisterBindings();
 
-    std::vector<std::string> failed;
-    std::uint32_t nextId = firstBindingHotKeyId;
-    for (KeyAction action : KeyAction::allCases)
-        for (const KeyCombo& combo : activeBindings[action]) {
-            if (combo.needsMonitor() || combo == KeyCombo::controlOptionD)
-                continue;
-            if (!combo.keyCode) {
-                failed.push_back(combo.displayName());
-            } else if (auto ref = registerHotKey(combo, nextId)) {
-                bindingHotKeyRefs.push_back(*ref);
-                bindingHotKeys.insert_or_assign(nextId, std::pair { action, combo });
-            } else {
-                failed.push_back(combo.displayName());
-            }
-            ++nextId;
-        }
-    if (activeBindings.pasteLastEnabled) {
-        if (auto ref = registerHotKey(KeyCombo::pasteLast, pasteLastHotKeyId))
-            bindingHotKeyRefs.push_back(*ref);
-        else
-            failed.push_back(KeyCombo::pasteLast.displayName());
-    }
+    std::vector<std::string> failed = registrations.registerBindings(activeBindings);
     if (!failed.empty())
         notify("VESKARO Voice",
             joined(failed, "・") + " を登録できませんでした。ほかのアプリと同じキーの可能性があります。");
@@ -172,9 +116,7 @@ void AppDelegate::pollTrust()
 {
     if (!InputAccess::isAccessibilityTrusted(false))
         return;
-    if (trustPollTimer)
-        trustPollTimer->cancel();
-    trustPollTimer.reset();
+    stopTrustPoll();
     keyMonitor.start(activeBindings);
     if (!ptt.canCancel())
         HUD::shared().show(
@@ -220,16 +162,9 @@ void AppDelegate::prepareFirstFnUse()
 
 void AppDelegate::updateEscHotKeys()
 {
-    // While the key recorder captures, Esc is its own (it closes the recorder).
-    if (ptt.canCancel() && activeBindings.cancelEnabled && !keysSuspended) {
-        if (!escHotKeyRefs.empty())
-            return;
-        for (std::uint32_t modifiers : { 0u, controlOptionMask })
-            if (auto ref = registerHotKey(escKeyCode, modifiers, escHotKeyId))
-                escHotKeyRefs.push_back(*ref);
-        return;
-    }
-    unregisterAll(escHotKeyRefs);
+    // While the key recorder captures, Esc is its own (it closes the recorder): suspended registrations
+    // hold none.
+    registrations.setEscRegistered(ptt.canCancel() && activeBindings.cancelEnabled);
 }
 
 void AppDelegate::installMonitorCallbacks()
@@ -264,25 +199,13 @@ void AppDelegate::activateUp()
 void AppDelegate::otherKey(std::optional<platform::MacKeyCode> keyCode)
 {
     pendingStartProblem.reset();
-    if (keyCode == escKeyCode && activeBindings.cancelEnabled)
+    if (keyCode == HotKeyRegistrations::escKeyCode && activeBindings.cancelEnabled)
         handleRecordKey(PTTEvent::cancel());
     else
         handleRecordKey(PTTEvent::otherKeyPressed());
 }
 
-void AppDelegate::fnChanged(bool down)
-{
-    unregisterAll(fnHotKeyRefs);
-    if (!down || keysSuspended)
-        return;
-    for (std::size_t index = 0; index < activeBindings.handsFree.size(); ++index) {
-        const KeyCombo& combo = activeBindings.handsFree[index];
-        if (!combo.usesFn() || !combo.keyCode)
-            continue;
-        if (auto ref = registerHotKey(combo, firstFnHotKeyId + std::uint32_t(index)))
-            fnHotKeyRefs.push_back(*ref);
-    }
-}
+void AppDelegate::fnChanged(bool down) { registrations.setFnHandsFreeRegistered(down, activeBindings.handsFree); }
 
 void AppDelegate::handleHandsFreeKey(const KeyCombo& combo)
 {
@@ -314,7 +237,7 @@ void AppDelegate::showSecureInputNotice()
 
 void AppDelegate::settingsChanged()
 {
-    if (!keysSuspended)
+    if (!registrations.isSuspended())
         applyChangedBindings();
     refreshMenu();
     HUD::shared().refreshVisibility();
@@ -323,22 +246,20 @@ void AppDelegate::settingsChanged()
 void AppDelegate::keyCaptureChanged(bool capturing)
 {
     if (capturing) {
-        if (keysSuspended)
+        if (registrations.isSuspended())
             return;
-        keysSuspended = true;
+        registrations.setSuspended(true);
         if (ptt.canCancel())
             handleRecordKey(PTTEvent::cancel());
-        if (trustPollTimer)
-            trustPollTimer->cancel();
-        trustPollTimer.reset();
+        stopTrustPoll();
         keyMonitor.stop();
-        unregisterBindingHotKeys();
-        unregisterFixedHotKeys();
+        registrations.unregisterBindings();
+        registrations.unregisterFixed();
         return;
     }
-    if (!keysSuspended)
+    if (!registrations.isSuspended())
         return;
-    keysSuspended = false;
+    registrations.setSuspended(false);
     registerFixedHotKeys();
     if (ConfigStore::keyBindings() == activeBindings)
         applyKeyBindings(false);

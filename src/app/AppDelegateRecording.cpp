@@ -7,7 +7,6 @@
 #include "config/ConfigStore.h"
 #include "config/Modes.h"
 #include "platform/AudioCapture.h"
-#include "platform/StatusItem.h"
 #include "platform/Workspace.h"
 #include "service/VoiceAPI.h"
 
@@ -21,9 +20,6 @@ void requestMicrophoneAccess(std::function<void(bool)> answer)
 {
     platform::audioCapture().requestAccess(std::move(answer));
 }
-
-// Grey as the system's secondary label colour.
-constexpr platform::Color secondaryLabelColor { 0.24, 0.24, 0.26, 0.6 };
 
 } // namespace
 
@@ -71,10 +67,9 @@ void AppDelegate::pauseForConfirmation()
     recorder.pauseForConfirmation();
     updateIcon(RecState::idle);
     playSound("Pop");
-    lastResultStatus = "録音を止めて、確定を待っています";
     std::string detail = "録音が" + std::to_string(static_cast<long long>(maxRecordingDuration / 60))
         + "分になったため停止しました。↑ または " + lastPressedKeyName + " を押すと確定、Escで取り消します。";
-    lastResultDetail = detail;
+    latest.report("録音を止めて、確定を待っています", detail);
     HUD::shared().showAwaitingConfirmation(detail);
 }
 
@@ -83,8 +78,7 @@ void AppDelegate::discardRecording(const PTTEvent& event)
     bool feedbackWasShown = recordingFeedbackShown;
     clearRecordingFeedback();
     recorder.discard();
-    lastResultStatus = "録音を取り消しました";
-    lastResultDetail.reset();
+    latest.report("録音を取り消しました");
     updateIcon(RecState::idle);
     if (event.kind == PTTEvent::Kind::cancel)
         HUD::shared().show(
@@ -97,16 +91,15 @@ bool AppDelegate::startRecording()
 {
     if (isInserting)
         return false;
-    lastResultText.reset();
-    lastResultDetail.reset();
-    retryEnabled = false;
+    latest.lastResultText.reset();
+    latest.lastResultDetail.reset();
+    latest.retryEnabled = false;
     bool deferred = startedByModifierKey && !startingFromBar;
 
     auto authorization = microphoneAuthorization();
     using Authorization = platform::MicrophoneAuthorization;
     if (authorization == Authorization::denied || authorization == Authorization::restricted) {
-        lastResultStatus = "録音を開始できませんでした";
-        lastResultDetail = "マイクのアクセスが許可されていません。";
+        latest.report("録音を開始できませんでした", "マイクのアクセスが許可されていません。");
         if (deferred) {
             pendingStartProblem = StartProblem::micDenied;
         } else {
@@ -117,15 +110,13 @@ bool AppDelegate::startRecording()
         return false;
     }
     if (authorization == Authorization::notDetermined && deferred) {
-        lastResultStatus = "録音を開始できませんでした";
-        lastResultDetail = "マイクのアクセスが未確認です。";
+        latest.report("録音を開始できませんでした", "マイクのアクセスが未確認です。");
         pendingStartProblem = StartProblem::micNotAsked;
         return false;
     }
 
     if (!recorder.start()) {
-        lastResultStatus = "録音を開始できませんでした";
-        lastResultDetail = "マイクの録音処理を開始できませんでした。";
+        latest.report("録音を開始できませんでした", "マイクの録音処理を開始できませんでした。");
         if (deferred) {
             pendingStartProblem = StartProblem::recorderFailed;
         } else {
@@ -136,7 +127,7 @@ bool AppDelegate::startRecording()
         return false;
     }
 
-    lastResultStatus = "録音中です";
+    latest.lastResultStatus = "録音中です";
     recordingFeedbackShown = false;
     auto self = weak();
     startFeedbackItem
@@ -225,8 +216,7 @@ void AppDelegate::startRecordingFromBar()
     if (isInserting)
         return;
     if (!InputAccess::isAccessibilityTrusted(false)) {
-        lastResultStatus = "録音を開始できませんでした";
-        lastResultDetail = "自動入力に必要なアクセシビリティが許可されていません。";
+        latest.report("録音を開始できませんでした", "自動入力に必要なアクセシビリティが許可されていません。");
         HUD::shared().show(
             "自動入力を使うには、Macの設定でVESKARO Voiceのアクセシビリティを許可してください", HUD::warnColor(), 5.0);
         InputAccess::openAccessibilitySettings();
@@ -257,44 +247,6 @@ void AppDelegate::handleSleep()
     if (ptt.canCancel())
         handleRecordKey(PTTEvent::cancel());
     keyMonitor.releaseIfDown();
-}
-
-void AppDelegate::updateIcon(RecState state)
-{
-    if (pulseTimer)
-        pulseTimer->cancel();
-    pulseTimer.reset();
-    switch (state) {
-    case RecState::idle:
-        setIcon("mic.fill", std::nullopt, true);
-        break;
-    case RecState::recording:
-        pulseOn = true;
-        setIcon("mic.fill", HUD::accent(), false);
-        pulseTimer = platform::mainQueue().scheduleRepeating(pulseInterval, [self = weak()] {
-            if (auto strong = self.lock())
-                strong->pulse();
-        });
-        break;
-    case RecState::processing:
-        setIcon("ellipsis.circle", secondaryLabelColor, false);
-        break;
-    case RecState::success:
-        setIcon("checkmark.circle.fill", HUD::successColor(), false);
-        break;
-    }
-}
-
-void AppDelegate::pulse()
-{
-    setIcon(pulseOn ? "mic" : "mic.fill", HUD::accent(), false);
-    pulseOn = !pulseOn;
-}
-
-void AppDelegate::setIcon(const std::string& symbolName, std::optional<platform::Color> tint, bool isTemplate)
-{
-    if (statusItem)
-        platform::statusItem().setImage(symbolName, tint, isTemplate);
 }
 
 } // namespace veskaro

@@ -20,24 +20,6 @@ namespace veskaro {
 
 namespace {
 
-// Trimmed of white space and line breaks at both ends.
-std::string trimmed(std::string_view text)
-{
-    static constexpr std::string_view lineBreaks[] = { "\n", "\r", "\v", "\f", "\u0085", "\u2028", "\u2029" };
-    while (true) {
-        std::string_view before = text;
-        text = unicode::trimBlanks(text);
-        for (std::string_view lineBreak : lineBreaks) {
-            if (text.starts_with(lineBreak))
-                text.remove_prefix(lineBreak.size());
-            if (text.ends_with(lineBreak))
-                text.remove_suffix(lineBreak.size());
-        }
-        if (text.size() == before.size())
-            return std::string(text);
-    }
-}
-
 std::string withDiagnostic(const std::string& message, const std::optional<std::string>& diagnostic)
 {
     return diagnostic ? message + "\n" + *diagnostic : message;
@@ -51,8 +33,7 @@ void AppDelegate::stopAndSend()
     updateIcon(RecState::processing);
     std::optional<RecordedAudio> audio = recorder.stop();
     if (!audio || audio->duration < RecordingPolicy::minimumDuration || audio->data.empty()) {
-        lastResultStatus = "音声を確認できませんでした";
-        lastResultDetail = "録音された音声が短すぎるか、録音データを取得できませんでした。";
+        latest.report("音声を確認できませんでした", "録音された音声が短すぎるか、録音データを取得できませんでした。");
         updateIcon(RecState::idle);
         HUD::shared().show("⚠️ うまく聞き取れませんでした（もう一度お試しください）",
             HUD::warnColor(), 3.0);
@@ -60,8 +41,7 @@ void AppDelegate::stopAndSend()
         return;
     }
     playSound("Pop");
-    lastResultStatus = "音声を処理しています";
-    lastResultDetail.reset();
+    latest.report("音声を処理しています");
     HUD::shared().show("✍️ 文章に整えています…（そのままお待ちください）", HUD::accent());
 
     std::string mode = ConfigStore::mode();
@@ -94,8 +74,7 @@ void AppDelegate::stopAndSend()
 
 void AppDelegate::failSending(const std::string& message, const std::optional<std::string>& diagnostic)
 {
-    lastResultStatus = "文章を作成できませんでした";
-    lastResultDetail = withDiagnostic(message, diagnostic);
+    latest.report("文章を作成できませんでした", withDiagnostic(message, diagnostic));
     updateIcon(RecState::idle);
     playSound("Basso");
     HUD::shared().show("⚠️ " + message, HUD::errorColor(), 4.0);
@@ -106,18 +85,17 @@ void AppDelegate::failSending(const std::string& message, const std::optional<st
 void AppDelegate::handleDictateSuccess(
     const std::string& text, const std::string& mode, std::function<void()> completion)
 {
-    std::string normalized = mode == "plain" || mode == "chat" ? flattenNewlines(text) : trimmed(text);
-    latestText = normalized;
-    latestTextMode = mode;
-    lastResultText = normalized;
-    retryEnabled = false;
-    lastInsertionReceipt.reset();
-    lastInsertedAt.reset();
+    std::string normalized = mode == "plain" || mode == "chat" ? flattenNewlines(text)
+                                                               : std::string(unicode::trimWhitespaceAndNewlines(text));
+    latest.latestText = normalized;
+    latest.latestTextMode = mode;
+    latest.lastResultText = normalized;
+    latest.retryEnabled = false;
+    latest.forgetInsertion();
     refreshMenu();
 
     if (normalized.empty()) {
-        lastResultStatus = "声を聞き取れませんでした";
-        lastResultDetail = "音声処理は完了しましたが、文章が空でした。";
+        latest.report("声を聞き取れませんでした", "音声処理は完了しましたが、文章が空でした。");
         HUD::shared().show("声を聞き取れませんでした", HUD::warnColor(), 3.0);
         updateIcon(RecState::idle);
         completion();
@@ -125,8 +103,7 @@ void AppDelegate::handleDictateSuccess(
     }
     if (OnboardingWindowController::shared().isTakingPractice()) {
         OnboardingWindowController::shared().receivePractice(normalized);
-        lastResultStatus = "入力しました（はじめかたの練習）";
-        lastResultDetail.reset();
+        latest.report("入力しました（はじめかたの練習）");
         updateIcon(RecState::success);
         HUD::shared().showDone(1.2);
         scheduleIconReset();
@@ -139,11 +116,9 @@ void AppDelegate::handleDictateSuccess(
 void AppDelegate::insertText(const std::string& text, std::function<void()> completion)
 {
     isInserting = true;
-    lastResultStatus = "文章を入力しています";
-    lastResultDetail.reset();
-    retryEnabled = false;
-    lastInsertionReceipt.reset();
-    lastInsertedAt.reset();
+    latest.report("文章を入力しています");
+    latest.retryEnabled = false;
+    latest.forgetInsertion();
     updateIcon(RecState::processing);
     HUD::shared().show("文章を整えています", HUD::accent());
     CurrentTextInput::insert(
@@ -153,7 +128,7 @@ void AppDelegate::insertText(const std::string& text, std::function<void()> comp
                 strong->handleInsertionOutcome(outcome);
             completion();
         },
-        lineBreaksForMode(latestTextMode));
+        lineBreaksForMode(latest.latestTextMode));
 }
 
 void AppDelegate::handleInsertionOutcome(const DirectInputOutcome& outcome)
@@ -163,31 +138,28 @@ void AppDelegate::handleInsertionOutcome(const DirectInputOutcome& outcome)
     using Kind = DirectInputOutcome::Kind;
     switch (outcome.kind) {
     case Kind::inserted:
-        lastResultStatus = "入力しました";
-        lastResultDetail = diagnostic;
-        lastInsertionReceipt = outcome.receipt;
-        lastInsertedAt = outcome.receipt ? std::optional<double>(platform::uptime()) : std::nullopt;
+        latest.report("入力しました", diagnostic);
+        latest.lastInsertionReceipt = outcome.receipt;
+        latest.lastInsertedAt = outcome.receipt ? std::optional<double>(platform::uptime()) : std::nullopt;
         updateIcon(RecState::success);
         scheduleIconReset();
         HUD::shared().showDone(1.2);
         break;
     case Kind::blocked:
-        lastResultStatus = "文章を入力できませんでした";
-        lastResultDetail = withDiagnostic(outcome.message, diagnostic);
-        retryEnabled = true;
+        latest.report("文章を入力できませんでした", withDiagnostic(outcome.message, diagnostic));
+        latest.retryEnabled = true;
         updateIcon(RecState::idle);
         HUD::shared().show(outcome.message, HUD::warnColor(), 4.0);
         break;
     case Kind::uncertain:
-        lastResultStatus = "入力結果を確認できませんでした";
-        lastResultDetail = withDiagnostic(outcome.message, diagnostic);
-        retryEnabled = false;
+        latest.report("入力結果を確認できませんでした", withDiagnostic(outcome.message, diagnostic));
+        latest.retryEnabled = false;
         updateIcon(RecState::idle);
         HUD::shared().show(outcome.message + "（「使い方」の「直前の結果」で確認できます）", HUD::warnColor(), 5.0);
         break;
     case Kind::sentWithoutReadback:
-        lastResultStatus = "入力キーを送りました（反映は未確認）";
-        lastResultDetail = withDiagnostic("入力欄から文章を読み戻せないため、反映は未確認です。", diagnostic);
+        latest.report("入力キーを送りました（反映は未確認）",
+            withDiagnostic("入力欄から文章を読み戻せないため、反映は未確認です。", diagnostic));
         updateIcon(RecState::idle);
         HUD::shared().show("入力キーを送りました。入力欄を確認してください。", HUD::warnColor(), 3.0);
         break;
@@ -208,8 +180,8 @@ void AppDelegate::pasteLatestText()
 {
     if (isInserting || ptt.state != PTTState::idle())
         return;
-    if (latestText && !latestText->empty()) {
-        insertText(*latestText, [] {});
+    if (latest.latestText && !latest.latestText->empty()) {
+        insertText(*latest.latestText, [] {});
         return;
     }
     HUD::shared().show("貼り付けられる文章がまだありません", HUD::warnColor(), 2.5);
@@ -217,15 +189,14 @@ void AppDelegate::pasteLatestText()
 
 void AppDelegate::handleUndoHotKeyPressed()
 {
-    bool possible = !isInserting && ptt.state == PTTState::idle() && lastInsertionReceipt && lastInsertedAt
-        && platform::uptime() - *lastInsertedAt < undoWindow;
+    bool possible = !isInserting && ptt.state == PTTState::idle() && latest.canUndo(platform::uptime(), undoWindow);
     if (!possible) {
         HUD::shared().show("直前の入力を確認できません。入力先の取り消し操作を使ってください。", HUD::warnColor(), 2.5);
         return;
     }
     if (undoRetryItem)
         undoRetryItem->cancel();
-    attemptUndo(*lastInsertedAt, undoFocusRetries);
+    attemptUndo(*latest.lastInsertedAt, undoFocusRetries);
 }
 
 // While the undo key is held, X lends the keyboard to our grab and toolkits take the focus from their
@@ -234,11 +205,11 @@ void AppDelegate::handleUndoHotKeyPressed()
 void AppDelegate::attemptUndo(double insertedAt, int retriesLeft)
 {
     undoRetryItem.reset();
-    if (isInserting || ptt.state != PTTState::idle() || !lastInsertionReceipt || lastInsertedAt != insertedAt)
+    if (isInserting || ptt.state != PTTState::idle() || !latest.lastInsertionReceipt
+        || latest.lastInsertedAt != insertedAt)
         return;
-    if (DirectTextInput::undo(*lastInsertionReceipt)) {
-        lastInsertionReceipt.reset();
-        lastInsertedAt.reset();
+    if (DirectTextInput::undo(*latest.lastInsertionReceipt)) {
+        latest.forgetInsertion();
         playSound("Pop");
         HUD::shared().show("取り消しました", HUD::warnColor(), 1.5);
         return;
@@ -256,7 +227,8 @@ void AppDelegate::attemptUndo(double insertedAt, int retriesLeft)
 
 void AppDelegate::showLatestText()
 {
-    LastTextWindowController::shared().show(lastResultText, retryEnabled, lastResultStatus, lastResultDetail);
+    LastTextWindowController::shared().show(
+        latest.lastResultText, latest.retryEnabled, latest.lastResultStatus, latest.lastResultDetail);
 }
 
 } // namespace veskaro

@@ -1,26 +1,11 @@
 #include "app/AppDelegate.h"
+#include "bar/HUD.h"
+#include "bar/VoiceHUDPanel.h"
 #include "config/Modes.h"
 #include "platform/LaunchArguments.h"
-#include "platform/linux/CanberraSounds.h"
-#include "platform/linux/CurlHttpClient.h"
-#include "platform/linux/DBusNotifications.h"
-#include "platform/linux/DBusSingleInstance.h"
-#include "platform/linux/DesktopWorkspace.h"
+#include "platform/SingleInstance.h"
 #include "platform/linux/DisplaySession.h"
-#include "platform/linux/FfmpegAudioFiles.h"
-#include "platform/linux/InsertionBackends.h"
-#include "platform/linux/JsonUserDefaults.h"
-#include "platform/linux/LinuxAccessibilityTrust.h"
-#include "platform/linux/LogindSessionEvents.h"
-#include "platform/linux/PulseAudioCapture.h"
-#include "platform/linux/QtApplication.h"
-#include "platform/linux/QtDispatcher.h"
-#include "platform/linux/QtKeyEventMonitors.h"
-#include "platform/linux/QtStatusItem.h"
-#include "platform/linux/SecretCredentialStore.h"
-#include "platform/linux/XcbHotKeys.h"
-#include "platform/linux/XdgAutostart.h"
-#include "platform/linux/XkbKeyboardLayout.h"
+#include "platform/linux/LinuxPlatform.h"
 #include "settings/VoiceSettingsMark.h"
 
 #include <QApplication>
@@ -59,11 +44,6 @@ void quitOnSignals(QCoreApplication& app)
     sigaction(SIGTERM, &action, nullptr);
 }
 
-template <class Capability, class Implementation> void install(Implementation& implementation)
-{
-    Installed<Capability>::set(&implementation);
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -84,48 +64,11 @@ int main(int argc, char** argv)
     app.setQuitOnLastWindowClosed(false);
     quitOnSignals(app);
 
-    linux_impl::QtDispatcher dispatcher;
-    install<Dispatcher>(dispatcher);
-    linux_impl::JsonUserDefaults defaults(linux_impl::JsonUserDefaults::standardPath());
-    install<UserDefaults>(defaults);
-    linux_impl::SecretCredentialStore credentials;
-    install<CredentialStore>(credentials);
-    linux_impl::CurlHttpClient http;
-    install<HttpClient>(http);
-    linux_impl::PulseAudioCapture microphone;
-    install<AudioCapture>(microphone);
-    linux_impl::FfmpegAudioFiles audioFiles;
-    install<AudioFiles>(audioFiles);
-    linux_impl::QtApplication application;
-    install<Application>(application);
-    linux_impl::XcbHotKeys hotKeys;
-    install<HotKeys>(hotKeys);
-    linux_impl::QtStatusItem statusItem;
-    install<StatusItem>(statusItem);
-    linux_impl::DBusNotifications notifications;
-    install<UserNotifications>(notifications);
-    linux_impl::CanberraSounds sounds;
-    install<SystemSounds>(sounds);
-    linux_impl::LogindSessionEvents sessionEvents;
-    install<SessionEvents>(sessionEvents);
-    linux_impl::LinuxAccessibilityTrust trust;
-    install<AccessibilityTrust>(trust);
-    linux_impl::DesktopWorkspace workspace;
-    install<Workspace>(workspace);
-    linux_impl::QtKeyEventMonitors keyEventMonitors;
-    install<KeyEventMonitors>(keyEventMonitors);
-    linux_impl::XkbKeyboardLayout keyboardLayout;
-    install<KeyboardLayout>(keyboardLayout);
-    linux_impl::XdgAutostart loginItems(
-        linux_impl::XdgAutostart::standardPath(), linux_impl::XdgAutostart::runningExecutable());
-    install<LoginItems>(loginItems);
-
-    // Text insertion: accessibility, the frontmost application, key events, the clipboard, secure input.
-    linux_impl::InsertionBackends insertionBackends;
+    linux_impl::LinuxPlatform linuxPlatform;
+    HUD::shared().setPanelFactory([](VoiceHUDModel& model) { return std::make_unique<VoiceHUDPanel>(model); });
 
     auto delegate = std::make_shared<AppDelegate>();
-    linux_impl::DBusSingleInstance instance;
-    bool first = instance.claim([weak = std::weak_ptr<AppDelegate>(delegate)] {
+    bool first = singleInstance().claim([weak = std::weak_ptr<AppDelegate>(delegate)] {
         if (auto strong = weak.lock())
             strong->applicationShouldHandleReopen();
     });

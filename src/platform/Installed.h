@@ -4,8 +4,8 @@
 
 namespace veskaro::platform {
 
-// The one implementation of a capability the process uses. main() installs the Linux ones; tests
-// install fakes for the length of a test (ScopedInstall in tests/support).
+// The one implementation of a capability the process uses. The Linux platform object installs the real
+// ones; tests install fakes for the length of a test.
 template <class T> class Installed {
 public:
     static T& get()
@@ -23,6 +23,21 @@ public:
 
 private:
     static inline T* instance_ = nullptr;
+};
+
+// Installs an implementation for the lifetime of this object; what was installed before comes back.
+template <class T> class ScopedInstall {
+public:
+    explicit ScopedInstall(T& implementation)
+        : previous_(Installed<T>::set(&implementation))
+    {
+    }
+    ~ScopedInstall() { Installed<T>::set(previous_); }
+    ScopedInstall(const ScopedInstall&) = delete;
+    ScopedInstall& operator=(const ScopedInstall&) = delete;
+
+private:
+    T* previous_;
 };
 
 } // namespace veskaro::platform

@@ -4,8 +4,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace veskaro::platform {
 
@@ -52,8 +54,27 @@ public:
 
     // Posts one event to the session, at once, in posting order. False when the platform refused it
     // (connection lost, XTest missing); true means delivered to the window system, not that the
-    // focused application has acted on it.
+    // focused application has acted on it. Unicode events created before the first of them is posted
+    // belong to one text: on Linux their characters are bound to spare keycodes together.
     virtual bool post(const KeyboardEvent& event) = 0;
+
+    // The text whose Unicode events were created and posted is over (shown in the field, or given
+    // up). On Linux its keycode bindings go as soon as the target has handled the keys.
+    virtual void endText() = 0;
+
+    // Types a prepared text into the window that has the keyboard focus, without looking at the
+    // result: one Unicode key pair per character (each as `create` accepts it), in order. On Linux the
+    // characters are bound to spare keycodes once, before the first key (in batches when there are
+    // more distinct characters than spare keycodes, a batch rebound only once the target has handled
+    // the keys before it), and stay bound until the target has handled every key. `mayContinue` is
+    // asked before each character; typing stops at its first false. Nothing is posted when some
+    // character cannot be typed at all.
+    // Answers how many characters, from the first, had their key pairs posted: all of them is
+    // success; fewer means typing stopped there (the user held a modifier, `mayContinue` said no, the
+    // window system refused). Blocks the calling thread (the main thread) while it types, with waits
+    // bounded as the implementation states.
+    virtual std::size_t type(const std::vector<std::u16string>& characters, const std::function<bool()>& mayContinue)
+        = 0;
 };
 
 inline KeyboardEvents& keyboardEvents() { return Installed<KeyboardEvents>::get(); }

@@ -87,7 +87,7 @@ std::vector<std::pair<std::size_t, VocabEntry>> rowsForValidation(std::string_vi
 
 std::vector<VoiceSettingsVocabRow> filtered(const std::vector<VoiceSettingsVocabRow>& all, std::string_view search)
 {
-    const std::string_view trimmed = unicode::trimBlanksAndLineBreaks(search);
+    const std::string_view trimmed = unicode::trimWhitespaceAndNewlines(search);
     if (trimmed.empty())
         return all;
     const std::string needle = unicode::foldedCase(trimmed);
@@ -116,7 +116,7 @@ std::vector<std::string> readingList(std::string_view readings)
                 continue;
             }
         }
-        const std::string_view piece = unicode::trimBlanksAndLineBreaks(readings.substr(start, i - start));
+        const std::string_view piece = unicode::trimWhitespaceAndNewlines(readings.substr(start, i - start));
         if (!piece.empty())
             list.emplace_back(piece);
         if (i == readings.size())
@@ -130,7 +130,7 @@ std::vector<std::string> readingList(std::string_view readings)
 SaveResult save(std::string_view stored, const std::optional<VoiceSettingsVocabRow>& editing,
     std::string_view typedWord, std::string_view typedReadings)
 {
-    const std::string word(unicode::trimBlanksAndLineBreaks(typedWord));
+    const std::string word(unicode::trimWhitespaceAndNewlines(typedWord));
     const std::vector<std::string> readings = readingList(typedReadings);
     std::vector<std::string> all = lines(stored);
     const auto refuse = [](const char* message) { return SaveResult { std::nullopt, std::string(message), false }; };

@@ -25,7 +25,7 @@ QString u8(const char* text) { return QString::fromUtf8(text); }
 QString trimmed(const QString& text)
 {
     const std::string bytes = text.toStdString();
-    return ui::qtext(unicode::trimBlanksAndLineBreaks(bytes));
+    return ui::qtext(unicode::trimWhitespaceAndNewlines(bytes));
 }
 
 // The preview's faint box.

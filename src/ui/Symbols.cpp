@@ -8,9 +8,17 @@ namespace veskaro::ui {
 namespace {
 
 // System symbol name → Material Icons code point.
-constexpr std::array<std::pair<std::string_view, char16_t>, 22> symbols { {
+constexpr std::array<std::pair<std::string_view, char16_t>, 30> symbols { {
     { "info.circle", 0xE88F }, // info_outline
     { "text.alignleft", 0xE236 }, // format_align_left
+    { "gearshape.fill", 0xE8B8 }, // settings
+    { "xmark", 0xE5CD }, // close
+    { "arrow.up", 0xE5D8 }, // arrow_upward
+    { "checkmark", 0xE5CA }, // check
+    { "checkmark.circle.fill", 0xE86C }, // check_circle
+    { "exclamationmark.circle.fill", 0xE000 }, // error
+    { "exclamationmark.triangle.fill", 0xE002 }, // warning
+    { "mic.fill", 0xE029 }, // mic
     { "slider.horizontal.3", 0xE429 }, // tune
     { "character.book.closed", 0xEA19 }, // menu_book
     { "questionmark.circle", 0xE8FD }, // help_outline
@@ -21,7 +29,6 @@ constexpr std::array<std::pair<std::string_view, char16_t>, 22> symbols { {
     { "xmark.circle.fill", 0xE5C9 }, // cancel
     { "pencil", 0xE3C9 }, // edit
     { "ellipsis", 0xE5D3 }, // more_horiz
-    { "checkmark.circle.fill", 0xE86C }, // check_circle
     { "exclamationmark.circle", 0xE001 }, // error_outline
     { "magnifyingglass", 0xE8B6 }, // search
     { "plus", 0xE145 }, // add

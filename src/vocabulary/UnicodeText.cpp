@@ -1,11 +1,13 @@
 #include "vocabulary/UnicodeText.h"
 
+#include <unicode/brkiter.h>
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 #include <unicode/utf8.h>
 
 #include <algorithm>
+#include <memory>
 
 namespace veskaro::unicode {
 
@@ -13,8 +15,19 @@ namespace {
 
 const std::uint8_t* bytes(std::string_view text) { return reinterpret_cast<const std::uint8_t*>(text.data()); }
 
-// The text without the scalars that `drop` answers true for at either end; ill-formed bytes stay.
-template <class Drop> std::string_view trimmed(std::string_view text, Drop drop)
+} // namespace
+
+bool isBlank(char32_t scalar)
+{
+    if (scalar < 0x80)
+        return scalar == U' ' || scalar == U'\t';
+    return scalar == U'\t' || u_charType(static_cast<UChar32>(scalar)) == U_SPACE_SEPARATOR;
+}
+
+namespace {
+
+// `text` without the scalars `drop` accepts at either end; an ill-formed sequence is never dropped.
+template <class Drop> std::string_view trimScalars(std::string_view text, Drop drop)
 {
     const auto* s = bytes(text);
     const std::size_t length = text.size();
@@ -29,7 +42,7 @@ template <class Drop> std::string_view trimmed(std::string_view text, Drop drop)
     }
     std::size_t end = length;
     while (end > begin) {
-        // The last scalar starts at most three bytes back; an ill-formed tail is kept.
+        // The last scalar starts at most three bytes back; an ill-formed tail is no blank.
         std::size_t start = end - 1;
         while (start > begin && end - start < 4 && (s[start] & 0xC0) == 0x80)
             --start;
@@ -45,16 +58,30 @@ template <class Drop> std::string_view trimmed(std::string_view text, Drop drop)
 
 } // namespace
 
-bool isBlank(char32_t scalar)
+std::string_view trimBlanks(std::string_view text) { return trimScalars(text, isBlank); }
+
+std::string_view trimWhitespaceAndNewlines(std::string_view text)
 {
-    if (scalar < 0x80)
-        return scalar == U' ' || scalar == U'\t';
-    return scalar == U'\t' || u_charType(static_cast<UChar32>(scalar)) == U_SPACE_SEPARATOR;
+    return trimScalars(text, [](char32_t c) { return u_isUWhiteSpace(static_cast<UChar32>(c)) != 0; });
 }
 
-std::string_view trimBlanks(std::string_view text)
+std::string_view firstCharacter(std::string_view text)
 {
-    return trimmed(text, [](char32_t c) { return isBlank(c); });
+    if (text.empty() || text.size() > static_cast<std::size_t>(std::numeric_limits<int32_t>::max()))
+        return text.substr(0, 0);
+    UErrorCode status = U_ZERO_ERROR;
+    UText* utext = utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status);
+    std::unique_ptr<icu::BreakIterator> characters(
+        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    std::size_t end = 0;
+    if (U_SUCCESS(status)) {
+        characters->setText(utext, status);
+        const int32_t next = characters->following(0);
+        if (U_SUCCESS(status) && next != icu::BreakIterator::DONE)
+            end = static_cast<std::size_t>(next);
+    }
+    utext_close(utext);
+    return text.substr(0, end);
 }
 
 std::size_t scalarCount(std::string_view text, std::size_t stopAfter)
@@ -123,11 +150,6 @@ bool containsLineBreak(std::string_view text)
             return true;
     }
     return false;
-}
-
-std::string_view trimBlanksAndLineBreaks(std::string_view text)
-{
-    return trimmed(text, [](char32_t c) { return isBlank(c) || isLineBreak(c); });
 }
 
 namespace {

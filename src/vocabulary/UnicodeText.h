@@ -13,6 +13,11 @@ namespace veskaro::unicode {
 bool isBlank(char32_t scalar);
 // The text without blanks at either end; line breaks are not blanks.
 std::string_view trimBlanks(std::string_view text);
+// The text without white space or line breaks at either end (Unicode White_Space: blanks, LF, CR, VT,
+// FF, NEL, the line and paragraph separators).
+std::string_view trimWhitespaceAndNewlines(std::string_view text);
+// The first user-perceived character (extended grapheme cluster): "🎙" and "🎙\uFE0F" are different ones.
+std::string_view firstCharacter(std::string_view text);
 // The number of Unicode scalars, counting stops once it passes `stopAfter`.
 std::size_t scalarCount(std::string_view text, std::size_t stopAfter = std::numeric_limits<std::size_t>::max());
 // The text with every ill-formed sequence replaced by U+FFFD.
@@ -23,8 +28,6 @@ std::string canonicalForm(std::string_view text);
 // LF, VT, FF, CR, NEL, LINE SEPARATOR, PARAGRAPH SEPARATOR.
 bool isLineBreak(char32_t scalar);
 bool containsLineBreak(std::string_view text);
-// The text without blanks or line breaks at either end.
-std::string_view trimBlanksAndLineBreaks(std::string_view text);
 // Case folded (full folding, no locale) in canonical composition: texts that differ only in letter case
 // give the same result.
 std::string foldedCase(std::string_view text);

@@ -43,7 +43,8 @@ ControllerTest::ControllerTest()
     DirectTextInput::resetState();
     setApiBase(service.baseUrl());
     setModes(defaultModes());
-    HUD::shared().clearRequests();
+    HUD::shared().setRequestObserver([this](const HUD::Request& request) { barRequests_.push_back(request); });
+    HUD::shared().setPanelFactory(barPanels.factory());
     resetSettingsWindow();
     OnboardingWindowController::shared().windowWillClose();
     defaults.removeObject("onboarding_version");
@@ -56,6 +57,8 @@ ControllerTest::~ControllerTest()
     resetSettingsWindow();
     app.reset();
     clock().waitUntil([] { return false; }, 0.2);
+    HUD::shared().setRequestObserver({});
+    HUD::shared().setPanelFactory({});
     DirectTextInput::resetState();
 }
 
@@ -97,7 +100,7 @@ std::shared_ptr<FakeElement> ControllerTest::openField(std::u16string value)
 std::vector<std::string> ControllerTest::barTexts() const
 {
     std::vector<std::string> texts;
-    for (const auto& request : HUD::shared().requests())
+    for (const auto& request : barRequests_)
         if (request.kind == HUD::Request::Kind::show || request.kind == HUD::Request::Kind::awaitingConfirmation)
             texts.push_back(request.text);
     return texts;
@@ -105,7 +108,7 @@ std::vector<std::string> ControllerTest::barTexts() const
 
 const HUD::Request* ControllerTest::lastBarShow() const
 {
-    const auto& requests = HUD::shared().requests();
+    const auto& requests = barRequests_;
     for (auto it = requests.rbegin(); it != requests.rend(); ++it)
         if (it->kind == HUD::Request::Kind::show)
             return &*it;

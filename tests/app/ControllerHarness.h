@@ -14,6 +14,7 @@
 #include "support/FakeLoginItems.h"
 #include "support/FakeStatusItem.h"
 #include "support/FakeUserDefaults.h"
+#include "support/FakeVoiceHUDPresenter.h"
 #include "support/FakeWorkspace.h"
 #include "support/HttpClientProbe.h"
 #include "support/TestDictationService.h"
@@ -36,8 +37,11 @@ protected:
     void launch(std::vector<std::string> arguments = {});
 
     // ⌃⌥D.
-    void pressRecordKey() { ASSERT_TRUE(hotKeys.press(2, AppDelegate::controlOptionMask)) << "⌃⌥D not registered"; }
-    void releaseRecordKey() { hotKeys.release(2, AppDelegate::controlOptionMask); }
+    void pressRecordKey()
+    {
+        ASSERT_TRUE(hotKeys.press(2, HotKeyRegistrations::controlOptionMask)) << "⌃⌥D not registered";
+    }
+    void releaseRecordKey() { hotKeys.release(2, HotKeyRegistrations::controlOptionMask); }
     void advance(double seconds) { clock().advance(seconds); }
     // The user speaks for `seconds`: the microphone delivers them while the clock runs on.
     void speak(double seconds);
@@ -46,6 +50,9 @@ protected:
     // A focused, writable text field in the frontmost application.
     std::shared_ptr<FakeElement> openField(std::u16string value = u"");
 
+    // What the bar was asked to show since the test began (or since clearBarRequests), in order.
+    const std::vector<HUD::Request>& barRequests() const { return barRequests_; }
+    void clearBarRequests() { barRequests_.clear(); }
     // Texts the bar was asked to show (show and awaiting confirmation), in order.
     std::vector<std::string> barTexts() const;
     // The last show of the bar.
@@ -81,8 +88,10 @@ protected:
     platform::linux_impl::CurlHttpClient curl;
     HttpClientProbe http { curl };
     std::shared_ptr<AppDelegate> app;
+    FakeVoiceHUDPanels barPanels;
 
 private:
+    std::vector<HUD::Request> barRequests_;
     ScopedInstall<platform::UserDefaults> installDefaults_ { defaults };
     ScopedInstall<platform::CredentialStore> installCredentials_ { credentials };
     ScopedInstall<platform::HotKeys> installHotKeys_ { hotKeys };

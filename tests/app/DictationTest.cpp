@@ -19,6 +19,9 @@ class Dictation : public ControllerTest {
 protected:
     void SetUp() override
     {
+        // Registered by an earlier run: the registration answer would come on the HTTP thread, racing
+        // the virtual clock that the warm-up runs on.
+        credentials.preload(service.issuedToken);
         launch();
         field = openField(u"");
     }
@@ -53,15 +56,15 @@ TEST_F(Dictation, HoldToTalkListensSendsInsertsAndConfirms)
     EXPECT_EQ(status.symbol(), "mic") << "the icon pulses every 0.55 s";
     releaseRecordKey();
     EXPECT_EQ(barTexts().back(), sending);
-    EXPECT_EQ(app->latestResultStatus(), "音声を処理しています");
+    EXPECT_EQ(app->latestResult().lastResultStatus, "音声を処理しています");
     EXPECT_FALSE(hotKeys.isRegistered(53, 0));
     ASSERT_TRUE(waitUntilIdle());
 
     EXPECT_EQ(field->value, u"こんにちは。");
     EXPECT_EQ(sounds.played, (std::vector<std::string> { "Tink", "Pop" }));
-    EXPECT_EQ(app->latestResultStatus(), "入力しました");
-    EXPECT_EQ(app->latestResultText(), "こんにちは。");
-    EXPECT_EQ(HUD::shared().requests().back().kind, Kind::done);
+    EXPECT_EQ(app->latestResult().lastResultStatus, "入力しました");
+    EXPECT_EQ(app->latestResult().lastResultText, "こんにちは。");
+    EXPECT_EQ(barRequests().back().kind, Kind::done);
     EXPECT_EQ(status.symbol(), "checkmark.circle.fill");
     advance(0.9);
     EXPECT_EQ(status.symbol(), "mic.fill");
@@ -112,7 +115,7 @@ TEST_F(Dictation, EscCancelsWithoutSendingEvenBeforeTheListeningText)
     EXPECT_EQ(lastBarShow()->text, "↩️ 録音を取り消しました（送信していません）");
     EXPECT_EQ(lastBarShow()->color, HUD::warnColor());
     EXPECT_EQ(lastBarShow()->seconds, 1.5);
-    EXPECT_EQ(app->latestResultStatus(), "録音を取り消しました");
+    EXPECT_EQ(app->latestResult().lastResultStatus, "録音を取り消しました");
     EXPECT_FALSE(hotKeys.isRegistered(53, 0)) << "no Esc grab outside a recording";
     releaseRecordKey();
     advance(2.0);
@@ -130,7 +133,7 @@ TEST_F(Dictation, TheRecordingLimitPausesForConfirmationAndTheKeySendsIt)
     advance(600);
     EXPECT_EQ(app->pushToTalk().state, PTTState::awaitingConfirmation());
     EXPECT_EQ(sounds.played, (std::vector<std::string> { "Tink", "Pop" }));
-    EXPECT_EQ(HUD::shared().requests().back().kind, Kind::awaitingConfirmation);
+    EXPECT_EQ(barRequests().back().kind, Kind::awaitingConfirmation);
     EXPECT_EQ(barTexts().back(), "録音が10分になったため停止しました。↑ または ⌃⌥D を押すと確定、Escで取り消します。");
     EXPECT_EQ(status.symbol(), "mic.fill");
     EXPECT_TRUE(hotKeys.isRegistered(53, 0)) << "still cancellable";
@@ -174,7 +177,7 @@ TEST_F(Dictation, UnusableRecordingsAreNeverSent)
         ASSERT_TRUE(waitUntilIdle());
         EXPECT_EQ(lastBarShow()->text, c.bar);
         EXPECT_EQ(lastBarShow()->color, c.color);
-        EXPECT_EQ(app->latestResultStatus(), c.status);
+        EXPECT_EQ(app->latestResult().lastResultStatus, c.status);
         EXPECT_EQ(processingFinishedCount(), before + 1);
     }
     EXPECT_TRUE(service.received("/api/dictate").empty());
@@ -191,7 +194,7 @@ TEST_F(Dictation, MicrophoneProblemsAtAStartByTheBackupKey)
         lastBarShow()->text, "⚠️ 声を拾えませんでした（マイクの許可をご確認ください）");
     ASSERT_FALSE(workspace.panes.empty());
     EXPECT_EQ(workspace.panes.back().anchor, "Privacy_Microphone");
-    EXPECT_EQ(app->latestResultDetail(), "マイクのアクセスが許可されていません。");
+    EXPECT_EQ(app->latestResult().lastResultDetail, "マイクのアクセスが許可されていません。");
     releaseRecordKey();
 
     microphone.status = platform::MicrophoneAuthorization::notDetermined;
@@ -217,9 +220,10 @@ TEST_F(Dictation, AFailedRequestIsShownNotifiedAndSounded)
     EXPECT_EQ(notifications.delivered.back(),
         (std::pair<std::string, std::string> { "VESKARO Voice", "音声が長すぎます。" }));
     EXPECT_EQ(sounds.played.back(), "Basso");
-    EXPECT_EQ(app->latestResultStatus(), "文章を作成できませんでした");
-    ASSERT_TRUE(app->latestResultDetail());
-    EXPECT_TRUE(app->latestResultDetail()->starts_with("音声が長すぎます。\n")) << "message, then the diagnostic";
+    EXPECT_EQ(app->latestResult().lastResultStatus, "文章を作成できませんでした");
+    ASSERT_TRUE(app->latestResult().lastResultDetail);
+    EXPECT_TRUE(app->latestResult().lastResultDetail->starts_with("音声が長すぎます。\n"))
+        << "message, then the diagnostic";
     EXPECT_EQ(status.symbol(), "mic.fill");
     EXPECT_EQ(processingFinishedCount(), 1u);
     EXPECT_EQ(field->value, u"");
@@ -253,10 +257,10 @@ TEST_F(Dictation, AnEmptyTextIsReportedAndNothingIsInserted)
 {
     service.script("/api/dictate", ScriptedAnswer::text(" \n\r\n "));
     holdAndSend();
-    EXPECT_EQ(app->latestResultStatus(), "声を聞き取れませんでした");
+    EXPECT_EQ(app->latestResult().lastResultStatus, "声を聞き取れませんでした");
     EXPECT_EQ(lastBarShow()->text, "声を聞き取れませんでした");
     EXPECT_EQ(lastBarShow()->color, HUD::warnColor());
-    EXPECT_EQ(app->latestResultText(), "");
+    EXPECT_EQ(app->latestResult().lastResultText, "");
     EXPECT_TRUE(field->writes.empty());
     EXPECT_EQ(processingFinishedCount(), 1u);
 }
@@ -290,9 +294,9 @@ TEST_F(Dictation, EveryInsertionOutcomeGetsItsStatusAndBarMessage)
         std::size_t before = processingFinishedCount();
         holdAndSend();
         clock().advance(6.0); // a late reflection must not change the outcome
-        EXPECT_EQ(app->latestResultStatus(), c.status);
-        EXPECT_EQ(app->canRetry(), c.retry);
-        EXPECT_TRUE(app->latestResultDetail().has_value()) << "the diagnostic line is kept";
+        EXPECT_EQ(app->latestResult().lastResultStatus, c.status);
+        EXPECT_EQ(app->latestResult().retryEnabled, c.retry);
+        EXPECT_TRUE(app->latestResult().lastResultDetail.has_value()) << "the diagnostic line is kept";
         if (c.barStart) {
             EXPECT_TRUE(lastBarShow()->text.starts_with(c.barStart)) << lastBarShow()->text;
             EXPECT_EQ(lastBarShow()->color, HUD::warnColor());
@@ -308,8 +312,8 @@ TEST_F(Dictation, ThePracticeStepOfAKeyGuideWindowTakesTheTextInsteadOfTheField)
     holdAndSend();
     EXPECT_EQ(guide.practiceReceived(), std::vector<std::string> { "こんにちは。" });
     EXPECT_TRUE(field->writes.empty());
-    EXPECT_EQ(app->latestResultStatus(), "入力しました（はじめかたの練習）");
-    EXPECT_EQ(HUD::shared().requests().back().kind, Kind::done);
+    EXPECT_EQ(app->latestResult().lastResultStatus, "入力しました（はじめかたの練習）");
+    EXPECT_EQ(barRequests().back().kind, Kind::done);
     EXPECT_EQ(processingFinishedCount(), 1u);
 
     guide.windowDidResignKey();
@@ -326,7 +330,7 @@ TEST_F(Dictation, PasteLastInsertsTheLatestTextAgainOnlyWhileIdle)
 
     desktop().workspace.frontmost.reset();
     holdAndSend();
-    ASSERT_TRUE(app->canRetry());
+    ASSERT_TRUE(app->latestResult().retryEnabled);
 
     auto second = openField(u"");
     pressRecordKey();
@@ -336,11 +340,11 @@ TEST_F(Dictation, PasteLastInsertsTheLatestTextAgainOnlyWhileIdle)
     ASSERT_TRUE(hotKeys.press(53, 0));
     releaseRecordKey();
 
-    HUD::shared().clearRequests();
+    clearBarRequests();
     ASSERT_TRUE(hotKeys.press(9, 0x1100));
     ASSERT_TRUE(waitUntilIdle());
     EXPECT_EQ(second->value, u"こんにちは。");
-    EXPECT_EQ(app->latestResultStatus(), "入力しました");
+    EXPECT_EQ(app->latestResult().lastResultStatus, "入力しました");
     EXPECT_EQ(service.received("/api/dictate").size(), 1u) << "paste-last sends nothing";
 }
 
@@ -365,7 +369,7 @@ TEST_F(Dictation, UndoWorksInsideFiveSecondsOnly)
             hotKeys.press(6, 0x1800);
         }
         EXPECT_EQ(lastBarShow()->text, "直前の入力を確認できません。入力先の取り消し操作を使ってください。");
-        EXPECT_EQ(app->latestResultStatus(), "入力しました") << "undo writes no status";
+        EXPECT_EQ(app->latestResult().lastResultStatus, "入力しました") << "undo writes no status";
     }
 }
 
@@ -398,12 +402,12 @@ TEST_F(Dictation, UndoWaitsBrieflyForTheFieldToBeFocusedAgain)
 TEST_F(Dictation, AClipboardLostAfterTheOutcomeJoinsTheLastResultsDetail)
 {
     holdAndSend();
-    ASSERT_TRUE(app->latestResultDetail());
-    std::string before = *app->latestResultDetail();
+    ASSERT_TRUE(app->latestResult().lastResultDetail);
+    std::string before = *app->latestResult().lastResultDetail;
     DirectTextInput::keepUnrestored({}, "clipboard=遅延復元失敗");
-    EXPECT_EQ(app->latestResultDetail(), before + "\nclipboard=遅延復元失敗");
+    EXPECT_EQ(app->latestResult().lastResultDetail, before + "\nclipboard=遅延復元失敗");
     DirectTextInput::keepUnrestored({}, "clipboard=遅延復元失敗");
-    EXPECT_EQ(app->latestResultDetail(), before + "\nclipboard=遅延復元失敗") << "reported once";
+    EXPECT_EQ(app->latestResult().lastResultDetail, before + "\nclipboard=遅延復元失敗") << "reported once";
 }
 
 TEST_F(Dictation, SleepDuringAHoldCancelsTheRecording)

@@ -45,7 +45,7 @@ TEST_F(StartUp, ANormalLaunchWiresEverythingAndOpensOneWindow)
         "VESKARO Voice（fn を押したまま話す・fn+Space でハンズフリー・Esc で録音の取り消し・⌃⌥Z で入力の取り消し）");
     EXPECT_EQ(hotKeys.liveIds(), (std::multiset<std::uint32_t> { 1, 2, 4 }));
     EXPECT_EQ(monitors.globalCount(), 1u) << "fn is watched by the monitor";
-    EXPECT_EQ(HUD::shared().requests().back().kind, HUD::Request::Kind::idle);
+    EXPECT_EQ(barRequests().back().kind, HUD::Request::Kind::idle);
     EXPECT_TRUE(OnboardingWindowController::shared().isShown()) << "first launch: the guide";
     EXPECT_FALSE(VoiceSettingsWindowController::shared().isShown());
     EXPECT_TRUE(Updater::shared().isStarted());
@@ -116,7 +116,7 @@ TEST_F(StartUp, PreviewLaunchArgumentsChooseTheWindowAndNothingElseStarts)
         EXPECT_EQ(hotKeys.liveCount(), 0u);
         EXPECT_FALSE(hotKeys.hasHandler());
         EXPECT_EQ(monitors.globalCount(), 0u);
-        EXPECT_EQ(HUD::shared().requests().back().kind, HUD::Request::Kind::idle);
+        EXPECT_EQ(barRequests().back().kind, HUD::Request::Kind::idle);
     }
     clock().advance(1.0);
     EXPECT_TRUE(service.received().empty()) << "no device registration in a preview";
@@ -174,7 +174,7 @@ TEST_F(HotKeyTable, EscIsGrabbedOnlyWhileARecordingCanBeCancelledAndCancellingIs
         pressRecordKey();
         EXPECT_EQ(hotKeys.isRegistered(escKey, 0), cancelEnabled);
         EXPECT_EQ(hotKeys.isRegistered(escKey, 0x1800), cancelEnabled);
-        hotKeys.deliver(AppDelegate::escHotKeyId, true);
+        hotKeys.deliver(HotKeyRegistrations::escHotKeyId, true);
         EXPECT_FALSE(app->pushToTalk().canCancel());
         EXPECT_FALSE(hotKeys.isRegistered(escKey, 0));
         releaseRecordKey();
@@ -210,7 +210,7 @@ TEST_F(HotKeyTable, WithoutAccessibilityThePollAnnouncesTheKeyOnceGranted)
     trust.trusted = false;
     launch();
     EXPECT_TRUE(app->isTrustPollRunning());
-    HUD::shared().clearRequests();
+    clearBarRequests();
     advance(4.0);
     EXPECT_TRUE(barTexts().empty());
 
@@ -233,10 +233,10 @@ TEST_F(HotKeyTable, ModifierOnlyKeysStartHeldBackAndSecureInputStopsThem)
     EXPECT_EQ(sounds.played, std::vector<std::string> { "Tink" });
     monitors.sendGlobal(modifierChange(ModifierKey::fn, {}));
     ASSERT_TRUE(waitUntilIdle());
-    EXPECT_EQ(app->latestResultStatus(), "入力しました");
+    EXPECT_EQ(app->latestResult().lastResultStatus, "入力しました");
 
     desktop().secureInput.enabled = true;
-    HUD::shared().clearRequests();
+    clearBarRequests();
     for (int press = 0; press < 2; ++press) {
         monitors.sendGlobal(modifierChange(ModifierKey::fn, { ModifierKey::fn }));
         monitors.sendGlobal(modifierChange(ModifierKey::fn, {}));
@@ -257,7 +257,7 @@ TEST_F(HotKeyTable, KeysTypedDuringAModifierHoldCancelOrDiscardIt)
     monitors.sendGlobal(modifierChange(ModifierKey::fn, {}));
 
     // fn as part of a shortcut: another key within 0.3 s leaves icon and bar untouched.
-    HUD::shared().clearRequests();
+    clearBarRequests();
     std::size_t icons = status.images.size();
     monitors.sendGlobal(modifierChange(ModifierKey::fn, { ModifierKey::fn }));
     advance(0.1);
@@ -265,7 +265,7 @@ TEST_F(HotKeyTable, KeysTypedDuringAModifierHoldCancelOrDiscardIt)
     monitors.sendGlobal(modifierChange(ModifierKey::fn, {}));
     advance(1.0);
     EXPECT_EQ(app->pushToTalk().state, PTTState::idle());
-    EXPECT_TRUE(HUD::shared().requests().empty());
+    EXPECT_TRUE(barRequests().empty());
     EXPECT_EQ(status.images.size(), icons + 1) << "only the idle icon of the discard";
     EXPECT_EQ(status.symbol(), "mic.fill");
     EXPECT_EQ(sounds.played, std::vector<std::string> { "Tink" }) << "of the first hold only";
@@ -349,11 +349,11 @@ TEST_F(HotKeyTable, AModifierOnlyStartThatFailsSpeaksUpOnlyAtTheRelease)
         SCOPED_TRACE(c.shown);
         microphone.status = c.status;
         microphone.startFails = c.startFails;
-        HUD::shared().clearRequests();
+        clearBarRequests();
         workspace.panes.clear();
         monitors.sendGlobal(modifierChange(ModifierKey::rightCommand, { ModifierKey::rightCommand }));
         EXPECT_TRUE(barTexts().empty()) << "nothing while the key is held";
-        EXPECT_EQ(app->latestResultStatus(), "録音を開始できませんでした");
+        EXPECT_EQ(app->latestResult().lastResultStatus, "録音を開始できませんでした");
         monitors.sendGlobal(modifierChange(ModifierKey::rightCommand, {}));
         EXPECT_EQ(barTexts(), std::vector<std::string> { c.shown });
         EXPECT_TRUE(workspace.panes.empty()) << "no pane opens for a held-back start";
@@ -369,7 +369,7 @@ TEST_F(HotKeyTable, TheBarsStartButtonNeedsAccessibility)
     HUD::shared().onStart()();
     EXPECT_FALSE(app->pushToTalk().isRecording());
     EXPECT_EQ(lastBarShow()->text, "自動入力を使うには、Macの設定でVESKARO Voiceのアクセシビリティを許可してください");
-    EXPECT_EQ(app->latestResultStatus(), "録音を開始できませんでした");
+    EXPECT_EQ(app->latestResult().lastResultStatus, "録音を開始できませんでした");
     ASSERT_FALSE(workspace.panes.empty());
     EXPECT_EQ(workspace.panes.back().anchor, "Privacy_Accessibility");
     EXPECT_EQ(trust.prompts, promptedEarlier ? 0 : 1);

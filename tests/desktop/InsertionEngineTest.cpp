@@ -2,9 +2,9 @@
 // processes: the Accessibility write with read-back and undo, the key-event path, the paste path with
 // the user's clipboard put back byte for byte, and a password field refused.
 #include "DesktopChildren.h"
+#include "InsertionBackends.h"
 #include "insertion/CurrentTextInput.h"
 #include "insertion/DirectTextInput.h"
-#include "platform/linux/InsertionBackends.h"
 #include "platform/linux/QtDispatcher.h"
 
 #include <QCoreApplication>
@@ -76,7 +76,7 @@ protected:
     std::string diagnostic() { return DirectTextInput::lastOperationDiagnostic().value_or(""); }
 
     linux_impl::QtDispatcher dispatcher;
-    linux_impl::InsertionBackends backends;
+    desktoptest::InsertionBackends backends;
     std::unique_ptr<ChildProcess> window;
     std::string name;
 };

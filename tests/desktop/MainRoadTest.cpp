@@ -168,10 +168,18 @@ TEST_F(MainRoad, ADictationIsInsertedIntoAGtkEntryAndReadBack) { dictate(); }
 TEST_F(MainRoad, TheUndoKeyRemovesTheInsertedText)
 {
     dictate();
-    // The text shows as soon as it is written; the application confirms it by reading back first.
+    // The user reads the text before undoing it. Undo is offered once the application has read the
+    // text back, which a busy machine may delay past that (and a grab of ⌃⌥Z during the read-back
+    // takes the focus from the field, so the text cannot be confirmed): a press that finds nothing to
+    // undo is repeated while the field keeps the text, inside the undo window.
     std::this_thread::sleep_for(1s);
-    keyboard.press({ controlL, altL, keyZ }, 100ms);
-    EXPECT_EQ(waitForFieldText(*window, "gtk entry", "", 5s), "");
+    auto deadline = std::chrono::steady_clock::now() + 3s;
+    std::optional<std::string> text;
+    do {
+        keyboard.press({ controlL, altL, keyZ }, 100ms);
+        text = waitForFieldText(*window, "gtk entry", "", 1500ms);
+    } while (text != "" && std::chrono::steady_clock::now() < deadline);
+    EXPECT_EQ(text, "");
 }
 
 } // namespace

@@ -22,6 +22,21 @@ bool FakeKeyboardEvents::post(const platform::KeyboardEvent& event)
     return true;
 }
 
+std::size_t FakeKeyboardEvents::type(
+    const std::vector<std::u16string>& characters, const std::function<bool()>& mayContinue)
+{
+    if (refuseCreate)
+        return 0;
+    std::size_t typed = 0;
+    for (const auto& character : characters) {
+        if ((mayContinue && !mayContinue()) || !post({ platform::spaceKeyCode, true, 0, 0, character }))
+            break;
+        post({ platform::spaceKeyCode, false, 0, 0, character });
+        ++typed;
+    }
+    return typed;
+}
+
 std::u16string FakeKeyboardEvents::typed() const
 {
     std::u16string text;

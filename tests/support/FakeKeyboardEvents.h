@@ -19,6 +19,10 @@ public:
 
     std::optional<platform::KeyboardEvent> create(const platform::KeyboardEvent& request) override;
     bool post(const platform::KeyboardEvent& event) override;
+    void endText() override { ++endedTexts; }
+    // Posts each character's key pair through `post`.
+    std::size_t type(const std::vector<std::u16string>& characters, const std::function<bool()>& mayContinue) override;
+    int endedTexts = 0;
 
     // The strings of the posted key-down events, concatenated.
     std::u16string typed() const;

@@ -63,19 +63,6 @@ private:
     std::unique_ptr<Queue> global_;
 };
 
-// Installs an implementation of a capability for the lifetime of this object.
-template <class T> class ScopedInstall {
-public:
-    explicit ScopedInstall(T& implementation)
-        : previous_(platform::Installed<T>::set(&implementation))
-    {
-    }
-    ~ScopedInstall() { platform::Installed<T>::set(previous_); }
-    ScopedInstall(const ScopedInstall&) = delete;
-    ScopedInstall& operator=(const ScopedInstall&) = delete;
-
-private:
-    T* previous_;
-};
+using platform::ScopedInstall;
 
 } // namespace veskaro::test

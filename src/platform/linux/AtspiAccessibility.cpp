@@ -1,5 +1,6 @@
 #include "platform/linux/AtspiAccessibility.h"
 
+#include "platform/linux/CHandle.h"
 #include "platform/linux/XcbUtil.h"
 
 #include <atspi/atspi.h>
@@ -18,25 +19,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-struct GObjectUnref {
-    void operator()(gpointer object) const
-    {
-        if (object)
-            g_object_unref(object);
-    }
-};
-template <class T> using GRef = std::unique_ptr<T, GObjectUnref>;
-struct GFree {
-    void operator()(gpointer memory) const { g_free(memory); }
-};
-struct GErrorFree {
-    void operator()(GError* error) const
-    {
-        if (error)
-            g_error_free(error);
-    }
-};
-using GErrorPtr = std::unique_ptr<GError, GErrorFree>;
+template <class T> using GRef = CHandle<T, g_object_unref>;
+template <class T> using GMemory = CHandle<T, g_free>;
+using GErrorPtr = CHandle<GError, g_error_free>;
 
 // Collects the GError of one libatspi call.
 class ErrorSlot {
@@ -51,7 +36,7 @@ private:
 
 std::string take(gchar* text)
 {
-    std::unique_ptr<gchar, GFree> owned(text);
+    GMemory<gchar> owned(text);
     return owned ? std::string(owned.get()) : std::string();
 }
 
@@ -481,7 +466,7 @@ std::optional<TextState> textState(AtspiAccessible* accessible, AtspiText* text)
     int selections = atspi_text_get_n_selections(text, countError.out());
     if (!countError.failed() && selections > 0) {
         ErrorSlot rangeError;
-        std::unique_ptr<AtspiRange, GFree> range(atspi_text_get_selection(text, 0, rangeError.out()));
+        GMemory<AtspiRange> range(atspi_text_get_selection(text, 0, rangeError.out()));
         if (range && !rangeError.failed() && range->start_offset != range->end_offset) {
             state.start = state.characterOffset(std::min(range->start_offset, range->end_offset));
             state.end = state.characterOffset(std::max(range->start_offset, range->end_offset));

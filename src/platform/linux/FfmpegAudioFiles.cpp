@@ -1,5 +1,7 @@
 #include "platform/linux/FfmpegAudioFiles.h"
 
+#include "platform/linux/CHandle.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -22,31 +24,16 @@ namespace veskaro::platform::linux_impl {
 
 namespace {
 
-struct CodecContextFree {
-    void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
-};
-struct FormatContextFree {
-    void operator()(AVFormatContext* context) const { avformat_free_context(context); }
-};
-struct IoContextFree {
-    void operator()(AVIOContext* io) const
-    {
-        av_freep(&io->buffer);
-        avio_context_free(&io);
-    }
-};
-struct ResamplerFree {
-    void operator()(SwrContext* resampler) const { swr_free(&resampler); }
-};
-struct FifoFree {
-    void operator()(AVAudioFifo* fifo) const { av_audio_fifo_free(fifo); }
-};
-struct FrameFree {
-    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
-};
-struct PacketFree {
-    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
-};
+// FFmpeg's own free functions take the address of the pointer they clear.
+void freeCodecContext(AVCodecContext* context) { avcodec_free_context(&context); }
+void freeIoContext(AVIOContext* io)
+{
+    av_freep(&io->buffer);
+    avio_context_free(&io);
+}
+void freeResampler(SwrContext* resampler) { swr_free(&resampler); }
+void freeFrame(AVFrame* frame) { av_frame_free(&frame); }
+void freePacket(AVPacket* packet) { av_packet_free(&packet); }
 
 class Descriptor {
 public:
@@ -104,13 +91,13 @@ private:
 
     Descriptor fd_;
     // Declared first: closed after the contexts that write to it.
-    std::unique_ptr<AVFormatContext, FormatContextFree> format_;
-    std::unique_ptr<AVIOContext, IoContextFree> io_;
-    std::unique_ptr<AVCodecContext, CodecContextFree> codec_;
-    std::unique_ptr<SwrContext, ResamplerFree> resampler_;
-    std::unique_ptr<AVAudioFifo, FifoFree> fifo_;
-    std::unique_ptr<AVFrame, FrameFree> frame_;
-    std::unique_ptr<AVPacket, PacketFree> packet_;
+    CHandle<AVFormatContext, avformat_free_context> format_;
+    CHandle<AVIOContext, freeIoContext> io_;
+    CHandle<AVCodecContext, freeCodecContext> codec_;
+    CHandle<SwrContext, freeResampler> resampler_;
+    CHandle<AVAudioFifo, av_audio_fifo_free> fifo_;
+    CHandle<AVFrame, freeFrame> frame_;
+    CHandle<AVPacket, freePacket> packet_;
     AVStream* stream_ = nullptr;
     AudioFormat input_ {};
     std::vector<std::vector<float>> converted_;

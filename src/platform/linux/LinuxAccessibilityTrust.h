@@ -1,20 +1,24 @@
 #pragma once
 
+#include "platform/Accessibility.h"
 #include "platform/AccessibilityTrust.h"
-
-#include <optional>
 
 namespace veskaro::platform::linux_impl {
 
-// Trusted when the X server offers XInput2 (to watch keys) and XTest (to post them), and the
-// accessibility bus is enabled (to read and write fields). The request for trust turns the
-// accessibility bus on, which on GNOME is the toolkit-accessibility setting.
+// Trust as the accessibility backend answers it (the X server offers XInput2 and XTest, and the
+// accessibility bus is enabled), so that the menu, the key monitor and text insertion never disagree.
+// The request for trust turns the accessibility bus on, which on GNOME is the toolkit-accessibility
+// setting; the backend notices within its refresh interval.
 class LinuxAccessibilityTrust final : public AccessibilityTrust {
 public:
+    explicit LinuxAccessibilityTrust(Accessibility& accessibility)
+        : accessibility_(accessibility)
+    {
+    }
     bool isProcessTrusted(bool prompt) override;
 
 private:
-    std::optional<bool> serverOffersInput_; // the X server's extensions do not change during a run
+    Accessibility& accessibility_;
 };
 
 } // namespace veskaro::platform::linux_impl

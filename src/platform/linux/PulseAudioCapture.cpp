@@ -1,5 +1,7 @@
 #include "platform/linux/PulseAudioCapture.h"
 
+#include "platform/linux/CHandle.h"
+
 #include <pulse/pulseaudio.h>
 #include <pulse/simple.h>
 
@@ -24,19 +26,11 @@ constexpr double blockSeconds = 0.02;
 // How long start() waits to learn whether the server opened the stream.
 constexpr auto openTimeout = std::chrono::seconds(2);
 
-struct MainloopFree {
-    void operator()(pa_mainloop* loop) const { pa_mainloop_free(loop); }
-};
-struct ContextFree {
-    void operator()(pa_context* context) const
-    {
-        pa_context_disconnect(context);
-        pa_context_unref(context);
-    }
-};
-struct OperationFree {
-    void operator()(pa_operation* operation) const { pa_operation_unref(operation); }
-};
+void closeContext(pa_context* context)
+{
+    pa_context_disconnect(context);
+    pa_context_unref(context);
+}
 
 void noteSource(pa_context*, const pa_source_info* info, int eol, void* found)
 {
@@ -48,14 +42,14 @@ void noteSource(pa_context*, const pa_source_info* info, int eol, void* found)
 // reached within the timeout.
 bool captureSourceExists()
 {
-    std::unique_ptr<pa_mainloop, MainloopFree> loop(pa_mainloop_new());
+    CHandle<pa_mainloop, pa_mainloop_free> loop(pa_mainloop_new());
     if (!loop)
         return false;
-    std::unique_ptr<pa_context, ContextFree> context(pa_context_new(pa_mainloop_get_api(loop.get()), clientName));
+    CHandle<pa_context, closeContext> context(pa_context_new(pa_mainloop_get_api(loop.get()), clientName));
     if (!context || pa_context_connect(context.get(), nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
         return false;
     bool found = false;
-    std::unique_ptr<pa_operation, OperationFree> listing;
+    CHandle<pa_operation, pa_operation_unref> listing;
     auto deadline = std::chrono::steady_clock::now() + probeTimeout;
     while (true) {
         pa_context_state_t state = pa_context_get_state(context.get());

@@ -1,5 +1,7 @@
 #include "platform/linux/SecretCredentialStore.h"
 
+#include "platform/linux/CHandle.h"
+
 #include <libsecret/secret.h>
 
 #include <iostream>
@@ -30,16 +32,9 @@ const SecretSchema& tokenSchema()
 constexpr const char* account = "device_token";
 constexpr const char* itemLabel = "VESKARO Voice device token";
 
-struct ErrorFree {
-    void operator()(GError* error) const { g_error_free(error); }
-};
-using ErrorPtr = std::unique_ptr<GError, ErrorFree>;
-
-struct SecretFree {
-    // Wipes the secret before freeing it.
-    void operator()(gchar* secret) const { secret_password_free(secret); }
-};
-using SecretPtr = std::unique_ptr<gchar, SecretFree>;
+using ErrorPtr = CHandle<GError, g_error_free>;
+// Wipes the secret before freeing it.
+using SecretPtr = CHandle<gchar, secret_password_free>;
 
 } // namespace
 

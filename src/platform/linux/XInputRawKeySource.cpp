@@ -17,26 +17,10 @@ namespace veskaro::platform::linux_impl {
 
 namespace {
 
-struct ReplyDeleter {
-    void operator()(void* reply) const { std::free(reply); }
-};
-template <typename Reply> using Owned = std::unique_ptr<Reply, ReplyDeleter>;
-
-bool succeeded(xcb_connection_t* connection, xcb_void_cookie_t cookie)
-{
-    Owned<xcb_generic_error_t> error(xcb_request_check(connection, cookie));
-    return !error;
-}
-
 // Hot key grabs come with and without Caps Lock and Num Lock (Mod2); the rest must match exactly.
 constexpr std::uint16_t grabIgnoredModifiers = XCB_MOD_MASK_LOCK | XCB_MOD_MASK_2;
 
 } // namespace
-
-void XInputRawKeySource::Deleters::operator()(xcb_connection_t* connection) const { xcb_disconnect(connection); }
-void XInputRawKeySource::Deleters::operator()(xkb_context* context) const { xkb_context_unref(context); }
-void XInputRawKeySource::Deleters::operator()(xkb_keymap* keymap) const { xkb_keymap_unref(keymap); }
-void XInputRawKeySource::Deleters::operator()(xkb_state* state) const { xkb_state_unref(state); }
 
 XInputRawKeySource::XInputRawKeySource(KeyEventTranslator translator, std::function<void(const KeyEvent&)> handler)
     : translator_(std::move(translator))
@@ -52,18 +36,17 @@ bool XInputRawKeySource::connect()
 {
     if (!std::getenv("DISPLAY"))
         return false;
-    int screenNumber = 0;
-    connection_.reset(xcb_connect(nullptr, &screenNumber));
-    if (xcb_connection_has_error(connection_.get()))
+    connection_.emplace();
+    if (!connection_->ok())
         return false;
-    xcb_connection_t* connection = connection_.get();
+    xcb_connection_t* connection = connection_->get();
 
     const xcb_query_extension_reply_t* xinput = xcb_get_extension_data(connection, &xcb_input_id);
     if (!xinput || !xinput->present)
         return false;
     xinputOpcode_ = xinput->major_opcode;
     // The server answers with the version both sides speak; raw events need 2.0, master devices 2.1.
-    Owned<xcb_input_xi_query_version_reply_t> version(
+    XcbPtr<xcb_input_xi_query_version_reply_t> version(
         xcb_input_xi_query_version_reply(connection, xcb_input_xi_query_version(connection, 2, 2), nullptr));
     if (!version || version->major_version < 2)
         return false;
@@ -78,10 +61,8 @@ bool XInputRawKeySource::connect()
     if (!selectKeymapNotices(connection, keyboard_))
         return false;
 
-    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
-    for (int i = 0; i < screenNumber && screens.rem; ++i)
-        xcb_screen_next(&screens);
-    if (!screens.rem)
+    const xcb_window_t root = connection_->root();
+    if (root == XCB_WINDOW_NONE)
         return false;
     // Through the master keyboard each key arrives once, whichever keyboard typed it; a 2.0 server
     // sends raw events of the physical devices only.
@@ -92,7 +73,7 @@ bool XInputRawKeySource::connect()
                    version->minor_version >= 1 ? XCB_INPUT_DEVICE_ALL_MASTER : XCB_INPUT_DEVICE_ALL),
                  1 },
         XCB_INPUT_XI_EVENT_MASK_RAW_KEY_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_KEY_RELEASE };
-    if (!succeeded(connection, xcb_input_xi_select_events_checked(connection, screens.data->root, 1, &mask.head)))
+    if (!succeeded(connection, xcb_input_xi_select_events_checked(connection, root, 1, &mask.head)))
         return false;
 
     notifier_ = new QSocketNotifier(xcb_get_file_descriptor(connection), QSocketNotifier::Read, this);
@@ -105,15 +86,15 @@ bool XInputRawKeySource::connect()
 bool XInputRawKeySource::loadKeymap()
 {
     keymap_.reset(
-        xkb_x11_keymap_new_from_device(context_.get(), connection_.get(), keyboard_, XKB_KEYMAP_COMPILE_NO_FLAGS));
-    state_.reset(keymap_ ? xkb_x11_state_new_from_device(keymap_.get(), connection_.get(), keyboard_) : nullptr);
+        xkb_x11_keymap_new_from_device(context_.get(), connection_->get(), keyboard_, XKB_KEYMAP_COMPILE_NO_FLAGS));
+    state_.reset(keymap_ ? xkb_x11_state_new_from_device(keymap_.get(), connection_->get(), keyboard_) : nullptr);
     return state_ != nullptr;
 }
 
 void XInputRawKeySource::readEvents()
 {
     while (connection_) {
-        Owned<xcb_generic_event_t> event(xcb_poll_for_event(connection_.get()));
+        XcbPtr<xcb_generic_event_t> event(xcb_poll_for_event(connection_->get()));
         if (!event)
             break;
         const std::uint8_t type = event->response_type & 0x7f;
@@ -131,7 +112,7 @@ void XInputRawKeySource::readEvents()
             return;
         }
     }
-    if (connection_ && xcb_connection_has_error(connection_.get()))
+    if (connection_ && !connection_->ok())
         stopListening();
 }
 

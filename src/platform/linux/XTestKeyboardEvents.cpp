@@ -187,6 +187,28 @@ bool XTestKeyboardEvents::post(const KeyboardEvent& event)
     return flushAndCheck();
 }
 
+std::size_t XTestKeyboardEvents::type(
+    const std::vector<std::u16string>& characters, const std::function<bool()>& mayContinue)
+{
+    std::vector<std::pair<KeyboardEvent, KeyboardEvent>> pairs;
+    for (const auto& character : characters) {
+        auto down = create({ spaceKeyCode, true, 0, 0, character });
+        auto up = create({ spaceKeyCode, false, 0, 0, character });
+        if (!down || !up || down->unicodeString != character)
+            return 0;
+        pairs.emplace_back(*down, *up);
+    }
+    std::size_t typed = 0;
+    for (const auto& [down, up] : pairs) {
+        if ((mayContinue && !mayContinue()) || !post(down))
+            break;
+        post(up);
+        ++typed;
+    }
+    scheduleRestore();
+    return typed;
+}
+
 bool XTestKeyboardEvents::userHoldsModifiers()
 {
     xcb_connection_t* c = connection_.get();
@@ -307,8 +329,8 @@ bool XTestKeyboardEvents::flushAndCheck()
 // Mapping notifications reach every client; this connection never reads them otherwise.
 void XTestKeyboardEvents::discardEvents()
 {
-    while (auto* event = xcb_poll_for_event(connection_.get()))
-        std::free(event);
+    while (XcbPtr<xcb_generic_event_t>(xcb_poll_for_event(connection_.get())))
+        ;
 }
 
 } // namespace veskaro::platform::linux_impl

@@ -29,6 +29,8 @@ public:
     bool isAvailable() const { return available_; }
     std::optional<KeyboardEvent> create(const KeyboardEvent& request) override;
     bool post(const KeyboardEvent& event) override;
+    void endText() override { restoreBindings(); }
+    std::size_t type(const std::vector<std::u16string>& characters, const std::function<bool()>& mayContinue) override;
     // Puts every temporary binding back at once.
     void restoreBindings();
 

@@ -13,16 +13,9 @@
 #include <xcb/xkb.h>
 #undef explicit
 
-#include <cstdlib>
-
 namespace veskaro::platform::linux_impl {
 
 namespace {
-
-struct FreeDeleter {
-    void operator()(void* pointer) const { std::free(pointer); }
-};
-template <class T> using XcbReply = std::unique_ptr<T, FreeDeleter>;
 
 constexpr std::uint16_t relevantModifiers = XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1 | XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_4;
 constexpr std::uint32_t numLockKeysym = 0xff7f;
@@ -45,23 +38,16 @@ std::uint16_t xModifiersForCarbon(std::uint32_t carbonModifiers)
 
 XcbHotKeys::XcbHotKeys()
 {
-    int screenNumber = 0;
-    xcb_connection_t* connection = xcb_connect(nullptr, &screenNumber);
-    if (xcb_connection_has_error(connection)) {
-        xcb_disconnect(connection);
+    if (!x_.ok() || !x_.screen())
         return;
-    }
-    connection_ = connection;
-    auto iterator = xcb_setup_roots_iterator(xcb_get_setup(connection_));
-    for (int i = 0; i < screenNumber && iterator.rem; ++i)
-        xcb_screen_next(&iterator);
-    root_ = iterator.data->root;
+    connection_ = x_.get();
+    root_ = x_.root();
 
     // Without this a held key would arrive as press, release, press, ... and end a hold.
-    XcbReply<xcb_xkb_use_extension_reply_t> xkb(
+    XcbPtr<xcb_xkb_use_extension_reply_t> xkb(
         xcb_xkb_use_extension_reply(connection_, xcb_xkb_use_extension(connection_, 1, 0), nullptr));
     if (xkb && xkb->supported) {
-        XcbReply<xcb_xkb_per_client_flags_reply_t> flags(xcb_xkb_per_client_flags_reply(connection_,
+        XcbPtr<xcb_xkb_per_client_flags_reply_t> flags(xcb_xkb_per_client_flags_reply(connection_,
             xcb_xkb_per_client_flags(connection_, XCB_XKB_ID_USE_CORE_KBD,
                 XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT, XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT, 0, 0,
                 0),
@@ -71,9 +57,9 @@ XcbHotKeys::XcbHotKeys()
     // Num Lock sits on whichever modifier the keymap puts it.
     const xcb_setup_t* setup = xcb_get_setup(connection_);
     std::uint8_t count = setup->max_keycode - setup->min_keycode + 1;
-    XcbReply<xcb_get_keyboard_mapping_reply_t> keymap(xcb_get_keyboard_mapping_reply(
+    XcbPtr<xcb_get_keyboard_mapping_reply_t> keymap(xcb_get_keyboard_mapping_reply(
         connection_, xcb_get_keyboard_mapping(connection_, setup->min_keycode, count), nullptr));
-    XcbReply<xcb_get_modifier_mapping_reply_t> modmap(
+    XcbPtr<xcb_get_modifier_mapping_reply_t> modmap(
         xcb_get_modifier_mapping_reply(connection_, xcb_get_modifier_mapping(connection_), nullptr));
     if (keymap && modmap) {
         const xcb_keysym_t* keysyms = xcb_get_keyboard_mapping_keysyms(keymap.get());
@@ -105,7 +91,6 @@ XcbHotKeys::~XcbHotKeys()
     for (const auto& [ref, grab] : grabs_)
         ungrab(grab);
     xcb_flush(connection_);
-    xcb_disconnect(connection_);
 }
 
 void XcbHotKeys::setHandler(Handler handler) { handler_ = std::move(handler); }
@@ -135,7 +120,7 @@ std::optional<HotKeyRef> XcbHotKeys::registerHotKey(MacKeyCode macKey, std::uint
     for (std::uint16_t variant : lockVariants()) {
         xcb_void_cookie_t cookie = xcb_grab_key_checked(
             connection_, 1, root_, modifiers | variant, *keycode, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
-        XcbReply<xcb_generic_error_t> error(xcb_request_check(connection_, cookie));
+        XcbPtr<xcb_generic_error_t> error(xcb_request_check(connection_, cookie));
         if (error) {
             refused = true;
             break;
@@ -175,7 +160,7 @@ void XcbHotKeys::unregisterHotKey(HotKeyRef ref)
 void XcbHotKeys::readEvents()
 {
     while (xcb_generic_event_t* raw = xcb_poll_for_event(connection_)) {
-        XcbReply<xcb_generic_event_t> event(raw);
+        XcbPtr<xcb_generic_event_t> event(raw);
         std::uint8_t type = event->response_type & 0x7f;
         if (type != XCB_KEY_PRESS && type != XCB_KEY_RELEASE)
             continue;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/HotKeys.h"
+#include "platform/linux/XcbUtil.h"
 
 #include <QObject>
 
@@ -9,7 +10,6 @@
 #include <optional>
 #include <vector>
 
-struct xcb_connection_t;
 class QSocketNotifier;
 
 namespace veskaro::platform::linux_impl {
@@ -41,7 +41,8 @@ private:
     void ungrab(const Grab& grab);
     std::vector<std::uint16_t> lockVariants() const;
 
-    xcb_connection_t* connection_ = nullptr;
+    XcbConnection x_;
+    xcb_connection_t* connection_ = nullptr; // x_'s, once it is usable
     std::uint32_t root_ = 0;
     std::uint16_t numLockMask_ = 0;
     std::unique_ptr<QSocketNotifier> notifier_;

@@ -1,22 +1,20 @@
 #pragma once
 
+#include "platform/linux/CHandle.h"
+
 #include <xcb/xcb.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <memory>
 #include <string>
 #include <string_view>
 
 namespace veskaro::platform::linux_impl {
 
-struct FreeDeleter {
-    void operator()(void* pointer) const { std::free(pointer); }
-};
 // An xcb reply, event or error: malloc'ed by xcb, freed by its owner.
-template <class T> using XcbPtr = std::unique_ptr<T, FreeDeleter>;
+template <class T> using XcbPtr = Malloced<T>;
 
-// One connection to the X server, closed by its owner. Broken when the display cannot be opened.
+// One connection to the X server of $DISPLAY, closed by its owner. Broken when the display cannot be
+// opened (xcb then hands out a connection in the error state, which is still ours to close).
 class XcbConnection {
 public:
     XcbConnection()
@@ -29,7 +27,13 @@ public:
 
     xcb_connection_t* get() const { return connection_; }
     bool ok() const { return connection_ && !xcb_connection_has_error(connection_); }
+    // The default screen, or null on a broken connection.
     xcb_screen_t* screen() const;
+    xcb_window_t root() const
+    {
+        auto* s = screen();
+        return s ? s->root : xcb_window_t(XCB_WINDOW_NONE);
+    }
 
 private:
     int screenNumber_ = 0;

@@ -8,15 +8,11 @@
 #include <xkbcommon/xkbcommon-x11.h>
 #include <xkbcommon/xkbcommon.h>
 
-#include <cstdlib>
+#include <cstdlib> // getenv
 
 namespace veskaro::platform::linux_impl {
 
 namespace {
-
-struct StateDeleter {
-    void operator()(xkb_state* state) const { xkb_state_unref(state); }
-};
 
 std::optional<xkb_keysym_t> levelOneSym(xkb_keymap* keymap, unsigned layout, xkb_keycode_t key)
 {
@@ -114,15 +110,8 @@ bool selectKeymapNotices(xcb_connection_t* connection, std::int32_t device)
     details.newKeyboardDetails = XCB_XKB_NKN_DETAIL_KEYCODES;
     auto cookie = xcb_xkb_select_events_aux_checked(
         connection, static_cast<xcb_xkb_device_spec_t>(device), events, 0, 0, mapParts, mapParts, &details);
-    xcb_generic_error_t* error = xcb_request_check(connection, cookie);
-    const bool selected = error == nullptr;
-    std::free(error);
-    return selected;
+    return XcbPtr<xcb_generic_error_t>(xcb_request_check(connection, cookie)) == nullptr;
 }
-
-void XkbKeyboardLayout::Deleters::operator()(xcb_connection_t* connection) const { xcb_disconnect(connection); }
-void XkbKeyboardLayout::Deleters::operator()(xkb_context* context) const { xkb_context_unref(context); }
-void XkbKeyboardLayout::Deleters::operator()(xkb_keymap* keymap) const { xkb_keymap_unref(keymap); }
 
 XkbKeyboardLayout::XkbKeyboardLayout() = default;
 XkbKeyboardLayout::~XkbKeyboardLayout() = default;
@@ -133,17 +122,17 @@ bool XkbKeyboardLayout::connect()
         return true;
     if (failed_ || !std::getenv("DISPLAY"))
         return false;
-    connection_.reset(xcb_connect(nullptr, nullptr));
+    connection_.emplace();
     context_.reset(xkb_context_new(XKB_CONTEXT_NO_FLAGS));
-    if (xcb_connection_has_error(connection_.get()) || !context_
-        || !xkb_x11_setup_xkb_extension(connection_.get(), XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION,
-            XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, nullptr, nullptr)
-        || (device_ = xkb_x11_get_core_keyboard_device_id(connection_.get())) < 0) {
+    if (!connection_->ok() || !context_
+        || !xkb_x11_setup_xkb_extension(connection_->get(), XKB_X11_MIN_MAJOR_XKB_VERSION,
+            XKB_X11_MIN_MINOR_XKB_VERSION, XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, nullptr, nullptr)
+        || (device_ = xkb_x11_get_core_keyboard_device_id(connection_->get())) < 0) {
         connection_.reset();
         failed_ = true;
         return false;
     }
-    notified_ = selectKeymapNotices(connection_.get(), device_);
+    notified_ = selectKeymapNotices(connection_->get(), device_);
     return true;
 }
 
@@ -154,10 +143,8 @@ void XkbKeyboardLayout::dropKeymapOnChange()
         return;
     }
     // Only the selected keymap notices arrive on this connection.
-    while (xcb_generic_event_t* event = xcb_poll_for_event(connection_.get())) {
+    while (XcbPtr<xcb_generic_event_t>(xcb_poll_for_event(connection_->get())))
         keymap_.reset();
-        std::free(event);
-    }
 }
 
 std::optional<std::string> XkbKeyboardLayout::character(MacKeyCode key)
@@ -165,7 +152,7 @@ std::optional<std::string> XkbKeyboardLayout::character(MacKeyCode key)
     auto xkey = xKeycode(key);
     if (!xkey || !connect())
         return std::nullopt;
-    if (xcb_connection_has_error(connection_.get())) {
+    if (!connection_->ok()) {
         connection_.reset();
         keymap_.reset();
         return std::nullopt;
@@ -173,11 +160,11 @@ std::optional<std::string> XkbKeyboardLayout::character(MacKeyCode key)
     dropKeymapOnChange();
     if (!keymap_)
         keymap_.reset(
-            xkb_x11_keymap_new_from_device(context_.get(), connection_.get(), device_, XKB_KEYMAP_COMPILE_NO_FLAGS));
+            xkb_x11_keymap_new_from_device(context_.get(), connection_->get(), device_, XKB_KEYMAP_COMPILE_NO_FLAGS));
     if (!keymap_)
         return std::nullopt;
-    std::unique_ptr<xkb_state, StateDeleter> state(
-        xkb_x11_state_new_from_device(keymap_.get(), connection_.get(), device_));
+    CHandle<xkb_state, xkb_state_unref> state(
+        xkb_x11_state_new_from_device(keymap_.get(), connection_->get(), device_));
     if (!state)
         return std::nullopt;
     return layoutCharacter(keymap_.get(), xkb_state_serialize_layout(state.get(), XKB_STATE_LAYOUT_EFFECTIVE), *xkey);

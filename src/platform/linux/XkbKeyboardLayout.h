@@ -2,13 +2,12 @@
 
 #include "platform/KeyboardLayout.h"
 #include "platform/linux/KeyCodeTable.h"
+#include "platform/linux/XcbUtil.h"
+
+#include <xkbcommon/xkbcommon.h>
 
 #include <cstdint>
-#include <memory>
-
-struct xcb_connection_t;
-struct xkb_context;
-struct xkb_keymap;
+#include <optional>
 
 namespace veskaro::platform::linux_impl {
 
@@ -32,14 +31,9 @@ private:
     bool connect();
     void dropKeymapOnChange();
 
-    struct Deleters {
-        void operator()(xcb_connection_t* connection) const;
-        void operator()(xkb_context* context) const;
-        void operator()(xkb_keymap* keymap) const;
-    };
-    std::unique_ptr<xcb_connection_t, Deleters> connection_;
-    std::unique_ptr<xkb_context, Deleters> context_;
-    std::unique_ptr<xkb_keymap, Deleters> keymap_;
+    std::optional<XcbConnection> connection_;
+    CHandle<xkb_context, xkb_context_unref> context_;
+    CHandle<xkb_keymap, xkb_keymap_unref> keymap_;
     std::int32_t device_ = -1;
     bool notified_ = false; // change notices are selected, so the keymap may be kept
     bool failed_ = false;

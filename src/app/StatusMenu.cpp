@@ -1,9 +1,9 @@
-// The status item's tool tip and menu.
-#include "app/AppDelegate.h"
+#include "app/StatusMenu.h"
 
 #include "app/InputAccess.h"
 #include "config/ConfigStore.h"
 #include "config/Modes.h"
+#include "keys/KeyBindings.h"
 #include "keys/KeyboardSettings.h"
 #include "onboarding/OnboardingWindowController.h"
 #include "platform/Application.h"
@@ -38,52 +38,50 @@ std::function<void()> showSettings(VoiceSettingsSection section)
 
 } // namespace
 
-void AppDelegate::refreshMenu()
+void StatusMenu::refreshMenu()
 {
-    if (!statusItem)
-        return;
     KeyBindings stored = ConfigStore::keyBindings();
     platform::statusItem().setToolTip("VESKARO Voice（" + stored.activateName() + " を押したまま話す・"
         + stored.handsFreeName() + " でハンズフリー・Esc で録音の取り消し・⌃⌥Z で入力の取り消し）");
 
-    auto built = std::make_shared<platform::Menu>();
-    built->willOpen = weakly(&AppDelegate::menuWillOpen);
-
+    ChangingRows changing;
     auto title = row("VESKARO Voice");
     title->enabled = false;
-    vocabMenuItem = row(vocabMenuTitle(), showSettings(VoiceSettingsSection::dictionary));
+    changing.vocabMenuItem = row(vocabMenuTitle(), showSettings(VoiceSettingsSection::dictionary));
 
     auto writing = row("書き方");
     std::string storedMode = ConfigStore::mode();
     for (const WritingMode& mode : modes()) {
-        auto choice = row(mode.label, [self = weak(), key = mode.key] {
+        auto choice = row(mode.label, [modeChosen = actions.modeChosen, key = mode.key] {
             ConfigStore::setMode(key);
-            if (auto strong = self.lock())
-                strong->refreshMenu();
+            if (modeChosen)
+                modeChosen();
             VoiceSettingsWindowController::shared().reload();
         });
         choice->checked = mode.key == storedMode;
         writing->submenu.push_back(choice);
     }
 
-    recordKeyNoticeItem = row("", [] { InputAccess::openAccessibilitySettings(); });
-    recordKeyNoticeItem->hidden = true;
-    globeKeyMenuItem = row("🌐キーの設定を開く…", [] { KeyboardSettings::open(); });
-    globeKeyMenuItem->hidden = !stored.usesFn();
-    accessibilityMenuItem = row("アクセシビリティ許可を確認…", [] { InputAccess::openAccessibilitySettings(); });
+    changing.recordKeyNoticeItem = row("", [] { InputAccess::openAccessibilitySettings(); });
+    changing.recordKeyNoticeItem->hidden = true;
+    changing.globeKeyMenuItem = row("🌐キーの設定を開く…", [] { KeyboardSettings::open(); });
+    changing.globeKeyMenuItem->hidden = !stored.usesFn();
+    changing.accessibilityMenuItem
+        = row("アクセシビリティ許可を確認…", [] { InputAccess::openAccessibilitySettings(); });
 
+    auto built = std::make_shared<platform::Menu>();
     built->rows = {
         title,
         row("設定を開く…", showSettings(VoiceSettingsSection::settings), ","),
-        vocabMenuItem,
-        row("直前の結果を見る…", weakly(&AppDelegate::showLatestText)),
+        changing.vocabMenuItem,
+        row("直前の結果を見る…", actions.showLatestText),
         separator(),
         writing,
         row("キー設定…", showSettings(VoiceSettingsSection::settings)),
-        recordKeyNoticeItem,
-        globeKeyMenuItem,
+        changing.recordKeyNoticeItem,
+        changing.globeKeyMenuItem,
         separator(),
-        accessibilityMenuItem,
+        changing.accessibilityMenuItem,
         row("使い方", showSettings(VoiceSettingsSection::help)),
         row("はじめかたの案内…", [] { OnboardingWindowController::shared().show(OnboardingStep::welcome); }),
         row("アップデートを確認…", [] { Updater::shared().check(true); }),
@@ -91,34 +89,30 @@ void AppDelegate::refreshMenu()
         row(
             "VESKARO Voiceを終了", [] { platform::application().terminate(); }, "q"),
     };
-    menu = built;
+    built->willOpen = [changing] { menuWillOpen(changing); };
     platform::statusItem().setMenu(built);
 }
 
-void AppDelegate::menuWillOpen()
+void StatusMenu::menuWillOpen(const ChangingRows& rows)
 {
     bool trusted = InputAccess::isAccessibilityTrusted(false);
-    if (accessibilityMenuItem)
-        accessibilityMenuItem->title = trusted
-            ? "アクセシビリティ許可：OK"
-            : "⚠️ アクセシビリティ許可が必要です（クリックで設定）";
+    rows.accessibilityMenuItem->title = trusted
+        ? "アクセシビリティ許可：OK"
+        : "⚠️ アクセシビリティ許可が必要です（クリックで設定）";
     KeyBindings stored = ConfigStore::keyBindings();
-    if (recordKeyNoticeItem) {
-        bool needed = !trusted && stored.needsMonitor();
-        recordKeyNoticeItem->title = needed
-            ? "⚠️ 設定したキーで話すには許可が必要です（今は ⌃⌥D で使えます）"
-            : "";
-        recordKeyNoticeItem->hidden = !needed;
-    }
-    if (globeKeyMenuItem && stored.usesFn())
-        globeKeyMenuItem->title = KeyboardSettings::globeKeyDoesNothing()
+    bool needed = !trusted && stored.needsMonitor();
+    rows.recordKeyNoticeItem->title = needed
+        ? "⚠️ 設定したキーで話すには許可が必要です（今は ⌃⌥D で使えます）"
+        : "";
+    rows.recordKeyNoticeItem->hidden = !needed;
+    if (stored.usesFn())
+        rows.globeKeyMenuItem->title = KeyboardSettings::globeKeyDoesNothing()
             ? "🌐キーの設定：OK（「何もしない」）"
             : "⚠️ 🌐キーの設定を開く…（「🌐キーを押して」→「何もしない」に）";
-    if (vocabMenuItem)
-        vocabMenuItem->title = vocabMenuTitle();
+    rows.vocabMenuItem->title = vocabMenuTitle();
 }
 
-std::string AppDelegate::vocabMenuTitle() const
+std::string StatusMenu::vocabMenuTitle()
 {
     std::size_t count = VocabParser::parse(ConfigStore::vocabText()).size();
     if (count == 0)
