@@ -49,6 +49,8 @@ void quitOnSignals(QCoreApplication& app)
 int main(int argc, char** argv)
 {
     setLaunchArguments(std::vector<std::string>(argv, argv + argc));
+    // A peer that closes a pipe or socket early must give an error, not end the process.
+    std::signal(SIGPIPE, SIG_IGN);
     if (auto reason = linux_impl::unsupportedSessionReason()) {
         std::fprintf(stderr, "%s\n", reason->c_str());
         return 1;

@@ -42,6 +42,23 @@ bool isDecimalOctet(std::string_view part)
     return result.ec == std::errc() && result.ptr == part.data() + part.size() && value <= 255;
 }
 
+bool isHostCharacter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.'
+        || c == '[' || c == ']' || c == ':';
+}
+
+bool isPort(std::string_view port)
+{
+    if (port.empty() || port.size() > 5)
+        return false;
+    unsigned value = 0;
+    auto result = std::from_chars(port.data(), port.data() + port.size(), value);
+    return result.ec == std::errc() && result.ptr == port.data() + port.size() && value >= 1 && value <= 65535;
+}
+
+} // namespace
+
 bool isLoopbackHost(std::string_view host)
 {
     if (equalsIgnoringCase(host, "localhost") || host == "[::1]")
@@ -61,23 +78,6 @@ bool isLoopbackHost(std::string_view host)
     }
     return parts == 4;
 }
-
-bool isHostCharacter(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.'
-        || c == '[' || c == ']' || c == ':';
-}
-
-bool isPort(std::string_view port)
-{
-    if (port.empty() || port.size() > 5)
-        return false;
-    unsigned value = 0;
-    auto result = std::from_chars(port.data(), port.data() + port.size(), value);
-    return result.ec == std::errc() && result.ptr == port.data() + port.size() && value >= 1 && value <= 65535;
-}
-
-} // namespace
 
 const std::string& apiBase() { return apiBaseValue(); }
 void setApiBase(std::string base) { apiBaseValue() = std::move(base); }

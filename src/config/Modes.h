@@ -21,6 +21,8 @@ std::string configuredApiBase();
 // The URL without trailing slashes when it can serve as the base URL: https to any host, plain http only
 // to the loopback host (127.0.0.0/8, ::1, localhost); no user name, query or fragment. Else none.
 std::optional<std::string> acceptableApiBase(std::string_view url);
+// 127.0.0.0/8 as a dotted quad, [::1] or localhost (in any case).
+bool isLoopbackHost(std::string_view host);
 
 // The writing modes in menu order. Set once by main.
 const std::vector<WritingMode>& modes();

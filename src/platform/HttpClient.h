@@ -33,8 +33,10 @@ struct HttpRequest {
     // a large upload on a slow line runs as long as bytes keep moving. Zero or less means 60 s.
     double timeout = 60;
     CachePolicy cachePolicy = CachePolicy::protocolDefault;
-    // An answer whose body would be larger fails with dataLengthExceedsMaximum.
+    // An answer whose body would be larger fails with dataLengthExceedsMaximum; the transfer stops there.
     std::size_t maxResponseBytes = 16u << 20;
+    // The body goes to a file (HttpResponse::file) instead of memory; see HttpClient::download.
+    bool bodyToFile = false;
 };
 
 // The platform's URL error codes, so that diagnostics read the same on every platform.
@@ -76,6 +78,9 @@ struct HttpResponse {
     int status = 0;
     HttpHeaders headers;
     std::optional<std::vector<std::uint8_t>> body;
+    // A download's body: a file of this user's only. The client removes it once the completion has
+    // returned, so a completion that keeps it moves it elsewhere.
+    std::optional<std::string> file;
 
     // The first header of that name, compared without regard to case.
     std::optional<std::string> header(const std::string& name) const;
@@ -99,6 +104,14 @@ public:
     virtual std::shared_ptr<HttpTask> send(HttpRequest request, DispatchQueue& queue, HttpCompletion completion) = 0;
     // The client's own serial queue for answers, for callers that have no queue of their own.
     virtual DispatchQueue& callbackQueue() = 0;
+
+    // As send(), with the body written to a file as it arrives (memory stays flat whatever its size);
+    // maxResponseBytes stops a body that runs past the size the caller expects.
+    std::shared_ptr<HttpTask> download(HttpRequest request, DispatchQueue& queue, HttpCompletion completion)
+    {
+        request.bodyToFile = true;
+        return send(std::move(request), queue, std::move(completion));
+    }
 };
 
 inline HttpClient& httpClient() { return Installed<HttpClient>::get(); }

@@ -4,6 +4,7 @@
 #include "bar/HUD.h"
 #include "platform/linux/CurlHttpClient.h"
 #include "platform/linux/FfmpegAudioFiles.h"
+#include "platform/linux/PlistBundles.h"
 #include "support/FakeAudioCapture.h"
 #include "support/FakeCredentialStore.h"
 #include "support/FakeDesktop.h"
@@ -88,6 +89,8 @@ protected:
     platform::linux_impl::CurlHttpClient curl;
     HttpClientProbe http { curl };
     std::shared_ptr<AppDelegate> app;
+    // The test executable lies in no bundle: a local build of version 0.
+    platform::linux_impl::PlistBundles bundles;
     FakeVoiceHUDPanels barPanels;
 
 private:
@@ -108,6 +111,7 @@ private:
     ScopedInstall<platform::HttpClient> installHttp_ { http };
     ScopedInstall<platform::AudioCapture> installMicrophone_ { microphone };
     ScopedInstall<platform::AudioFiles> installFiles_ { files };
+    ScopedInstall<platform::Bundles> installBundles_ { bundles };
 };
 
 } // namespace veskaro::test

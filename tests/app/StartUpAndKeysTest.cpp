@@ -48,11 +48,12 @@ TEST_F(StartUp, ANormalLaunchWiresEverythingAndOpensOneWindow)
     EXPECT_EQ(barRequests().back().kind, HUD::Request::Kind::idle);
     EXPECT_TRUE(OnboardingWindowController::shared().isShown()) << "first launch: the guide";
     EXPECT_FALSE(VoiceSettingsWindowController::shared().isShown());
-    EXPECT_TRUE(Updater::shared().isStarted());
     EXPECT_FALSE(Updater::shared().isBusy());
 
     ASSERT_TRUE(clock().waitUntil([&] { return credentials.deviceToken().has_value(); }));
     EXPECT_EQ(service.received("/api/register-device").size(), 1u);
+    ASSERT_TRUE(clock().waitUntil([&] { return !service.received("/update/mac/latest.json").empty(); }))
+        << "the updater is started: it checks a minute after launch";
 
     EXPECT_TRUE(app->applicationShouldHandleReopen());
     EXPECT_EQ(VoiceSettingsWindowController::shared().section(), VoiceSettingsSection::settings);

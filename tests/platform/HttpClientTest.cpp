@@ -10,9 +10,13 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 using namespace veskaro;
@@ -214,6 +218,52 @@ TEST_F(HttpClientTest, StopsAnAnswerLargerThanTheCapWhetherAnnouncedOrNot)
     auto fits = get(server.url("/announced"));
     fits.maxResponseBytes = 200000;
     EXPECT_EQ(exchange(fits).body->size(), 200000u);
+}
+
+TEST_F(HttpClientTest, DownloadsTheBodyToAFileThatGoesAwayAfterTheCompletion)
+{
+    char folder[] = "/tmp/veskaro-download-test.XXXXXX";
+    ASSERT_TRUE(::mkdtemp(folder));
+    ::setenv("TMPDIR", folder, 1);
+    std::string content(3u << 20, '\0');
+    for (std::size_t i = 0; i < content.size(); ++i)
+        content[i] = static_cast<char>(i * 7 + (i >> 10));
+    server.server.Get("/image.dmg", [&](const httplib::Request&, httplib::Response& response) {
+        response.set_content(content, "application/octet-stream");
+    });
+    auto download = [&](std::size_t cap) {
+        auto request = get(server.url("/image.dmg"));
+        request.maxResponseBytes = cap;
+        std::optional<HttpResponse> answer;
+        std::string received;
+        client.download(request, loop.main(), [&](HttpResponse response) {
+            if (response.file) {
+                std::ifstream in(*response.file, std::ios::binary);
+                received.assign(std::istreambuf_iterator<char>(in), {});
+                struct stat info { };
+                ::stat(response.file->c_str(), &info);
+                EXPECT_EQ(info.st_mode & 0777, 0600u) << "the download is this user's only";
+            }
+            answer = std::move(response);
+        });
+        EXPECT_TRUE(loop.waitUntil([&] { return answer.has_value(); }, 20));
+        return std::pair { answer.value_or(HttpResponse {}), received };
+    };
+
+    auto [whole, received] = download(content.size());
+    ASSERT_FALSE(whole.error);
+    EXPECT_EQ(whole.status, 200);
+    EXPECT_FALSE(whole.body) << "the body is in the file, not in memory";
+    EXPECT_EQ(received, content);
+    EXPECT_FALSE(std::filesystem::exists(whole.file.value_or("/"))) << "removed once the completion returned";
+
+    auto [tooLarge, partial] = download(content.size() - 1);
+    ASSERT_TRUE(tooLarge.error);
+    EXPECT_EQ(tooLarge.error->kind, HttpErrorKind::dataLengthExceedsMaximum);
+    EXPECT_FALSE(tooLarge.file);
+    EXPECT_TRUE(std::filesystem::is_empty(folder)) << "no partial download is left behind";
+    ::unsetenv("TMPDIR");
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(HttpClientTest, RefusesRequestsThatCannotBeSentSafelyWithoutSendingThem)

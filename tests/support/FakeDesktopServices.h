@@ -6,6 +6,7 @@
 #include "platform/SystemSounds.h"
 #include "platform/UserNotifications.h"
 
+#include <functional>
 #include <set>
 #include <string>
 #include <utility>
@@ -71,13 +72,15 @@ public:
         const std::vector<std::string>& buttons) override
     {
         alerts.push_back({ message, informativeText, buttons });
-        return alertAnswer;
+        return answer ? answer(alerts.back()) : alertAnswer;
     }
     void terminate() override { terminated = true; }
 
     int activations = 0;
     std::vector<Alert> alerts;
     int alertAnswer = -1;
+    // When set, chooses the answer per alert.
+    std::function<int(const Alert&)> answer;
     bool terminated = false;
 };
 

@@ -184,6 +184,9 @@ ScriptedAnswer TestDictationService::nextAnswer(const std::string& path)
         return ScriptedAnswer::text(defaultText);
     if (path == "/health")
         return ScriptedAnswer::json(200, R"({"ok":true})");
+    // No update published.
+    if (path == "/update/mac/latest.json")
+        return ScriptedAnswer::json(204, "");
     return ScriptedAnswer::json(404, "{}");
 }
 
@@ -205,6 +208,11 @@ void TestDictationService::check(ReceivedRequest& request) const
             problems.push_back("has a body");
         if (request.headers.count("content-type") || request.headers.count("x-device-token"))
             problems.push_back("has an extra header");
+    } else if (request.path == "/update/mac/latest.json") {
+        if (request.method != "GET")
+            problems.push_back("method " + request.method);
+        if (!request.body.empty())
+            problems.push_back("has a body");
     } else if (request.path == "/api/dictate") {
         if (request.method != "POST")
             problems.push_back("method " + request.method);

@@ -7,9 +7,13 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
 #include <map>
 #include <mutex>
 #include <pthread.h>
+#include <unistd.h>
 
 namespace veskaro::platform::linux_impl {
 
@@ -106,6 +110,58 @@ HttpErrorKind kindOf(CURLcode code, long osErrno)
     }
 }
 
+// Where a download's body goes: a new file of this user's only in the temporary folder.
+struct DownloadFile {
+    std::string path;
+    int fd = -1;
+    std::size_t written = 0;
+    bool failed = false;
+
+    ~DownloadFile()
+    {
+        close();
+        remove();
+    }
+    bool isOpen() const { return !path.empty(); }
+    bool create()
+    {
+        const char* folder = std::getenv("TMPDIR");
+        std::string pattern = std::string(folder && *folder == '/' ? folder : "/tmp") + "/veskaro-download.XXXXXX";
+        fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        path = pattern;
+        return true;
+    }
+    bool write(const char* data, std::size_t length)
+    {
+        while (length > 0 && !failed) {
+            ssize_t count = ::write(fd, data, length);
+            if (count < 0 && errno == EINTR)
+                continue;
+            failed = count <= 0;
+            if (!failed) {
+                data += count;
+                length -= std::size_t(count);
+                written += std::size_t(count);
+            }
+        }
+        return !failed;
+    }
+    void close()
+    {
+        if (fd >= 0 && ::close(fd) != 0)
+            failed = true;
+        fd = -1;
+    }
+    void remove()
+    {
+        if (isOpen())
+            ::unlink(path.c_str());
+        path.clear();
+    }
+};
+
 struct Transfer;
 
 } // namespace
@@ -138,6 +194,7 @@ struct Transfer final : HttpTask, std::enable_shared_from_this<Transfer> {
     Clock::time_point lastActivity;
     curl_off_t bytesMoved = 0;
     bool tooLarge = false;
+    DownloadFile file;
 
     ~Transfer() override
     {
@@ -164,8 +221,18 @@ struct Transfer final : HttpTask, std::enable_shared_from_this<Transfer> {
     {
         if (finished.exchange(true))
             return;
-        queue->async(
-            [done = std::move(completion), answer = std::move(response)]() mutable { done(std::move(answer)); });
+        file.close();
+        if (!response.error && file.isOpen())
+            response.file = std::exchange(file.path, std::string());
+        else
+            file.remove();
+        // What the completion did not move away is removed after it.
+        queue->async([done = std::move(completion), answer = std::move(response)]() mutable {
+            std::optional<std::string> left = answer.file;
+            done(std::move(answer));
+            if (left)
+                ::unlink(left->c_str());
+        });
     }
 
     static size_t onBody(char* data, size_t size, size_t count, void* user)
@@ -173,10 +240,13 @@ struct Transfer final : HttpTask, std::enable_shared_from_this<Transfer> {
         auto* self = static_cast<Transfer*>(user);
         size_t length = size * count;
         self->lastActivity = Clock::now();
-        if (self->body.size() + length > self->request.maxResponseBytes) {
+        std::size_t received = self->file.isOpen() ? self->file.written : self->body.size();
+        if (received + length > self->request.maxResponseBytes) {
             self->tooLarge = true;
             return 0;
         }
+        if (self->file.isOpen())
+            return self->file.write(data, length) ? length : 0;
         self->body.insert(self->body.end(), data, data + length);
         return length;
     }
@@ -237,6 +307,8 @@ struct Transfer final : HttpTask, std::enable_shared_from_this<Transfer> {
         easy = curl_easy_init();
         if (!easy)
             return HttpErrorKind::unknown;
+        if (request.bodyToFile && !file.create())
+            return HttpErrorKind::unknown;
         auto timeoutMs = static_cast<long>(std::clamp(request.timeout, 0.001, 86400.0) * 1000.0);
         curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
         curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -278,7 +350,7 @@ struct Transfer final : HttpTask, std::enable_shared_from_this<Transfer> {
     HttpResponse outcome(CURLcode code)
     {
         HttpResponse response;
-        if (code != CURLE_OK || tooLarge) {
+        if (code != CURLE_OK || tooLarge || file.failed) {
             long osErrno = 0;
             curl_easy_getinfo(easy, CURLINFO_OS_ERRNO, &osErrno);
             response.error = makeHttpError(tooLarge ? HttpErrorKind::dataLengthExceedsMaximum : kindOf(code, osErrno));
@@ -288,7 +360,8 @@ struct Transfer final : HttpTask, std::enable_shared_from_this<Transfer> {
         curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
         response.status = static_cast<int>(status);
         response.headers = std::move(headers);
-        response.body = std::move(body);
+        if (!file.isOpen())
+            response.body = std::move(body);
         return response;
     }
 };

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "platform/linux/ArchiveDiskImages.h"
 #include "platform/linux/AtspiAccessibility.h"
 #include "platform/linux/CanberraSounds.h"
 #include "platform/linux/CurlHttpClient.h"
 #include "platform/linux/DBusNotifications.h"
 #include "platform/linux/DBusSingleInstance.h"
 #include "platform/linux/DesktopWorkspace.h"
+#include "platform/linux/Ed25519CodeSigning.h"
 #include "platform/linux/EwmhFrontmostApplication.h"
 #include "platform/linux/FfmpegAudioFiles.h"
 #include "platform/linux/GSettingsMotionPreference.h"
@@ -13,6 +15,9 @@
 #include "platform/linux/LinuxAccessibilityTrust.h"
 #include "platform/linux/LinuxSecureInput.h"
 #include "platform/linux/LogindSessionEvents.h"
+#include "platform/linux/PlistBundles.h"
+#include "platform/linux/PosixChildProcesses.h"
+#include "platform/linux/PosixFileManager.h"
 #include "platform/linux/PulseAudioCapture.h"
 #include "platform/linux/QtApplication.h"
 #include "platform/linux/QtDispatcher.h"
@@ -104,6 +109,18 @@ public:
     // Trust has one answer for every caller: the accessibility backend's.
     LinuxAccessibilityTrust trust { accessibility };
     ScopedInstall<AccessibilityTrust> trustInstalled { trust };
+    // The self-updater: the running bundle and Info.plist files, signatures checked against the trusted
+    // keys, update images unpacked with libarchive, child processes, files.
+    PlistBundles bundles;
+    ScopedInstall<Bundles> bundlesInstalled { bundles };
+    Ed25519CodeSigning codeSigning;
+    ScopedInstall<CodeSigning> codeSigningInstalled { codeSigning };
+    ArchiveDiskImages diskImages;
+    ScopedInstall<DiskImages> diskImagesInstalled { diskImages };
+    PosixChildProcesses childProcesses;
+    ScopedInstall<ChildProcesses> childProcessesInstalled { childProcesses };
+    PosixFileManager fileManager;
+    ScopedInstall<FileManager> fileManagerInstalled { fileManager };
     // The login item: an XDG autostart entry that starts this executable.
     XdgAutostart loginItems { XdgAutostart::standardPath(), XdgAutostart::runningExecutable() };
     ScopedInstall<LoginItems> loginItemsInstalled { loginItems };

@@ -1,6 +1,7 @@
 #include "platform/linux/QtApplication.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QWidget>
@@ -24,6 +25,9 @@ int QtApplication::runModalAlert(
     box.setTextFormat(Qt::PlainText);
     box.setText(QString::fromStdString(message));
     box.setInformativeText(QString::fromStdString(informativeText));
+    // Outside text (a server's message, release notes) must never be read as markup.
+    if (auto* label = box.findChild<QLabel*>("qt_msgbox_informativelabel"))
+        label->setTextFormat(Qt::PlainText);
     std::vector<QAbstractButton*> added;
     for (const std::string& title : buttons)
         added.push_back(box.addButton(QString::fromStdString(title), QMessageBox::AcceptRole));
