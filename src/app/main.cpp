@@ -1,4 +1,5 @@
 #include "app/AppDelegate.h"
+#include "app/LaunchOptions.h"
 #include "bar/HUD.h"
 #include "bar/VoiceHUDPanel.h"
 #include "config/Modes.h"
@@ -70,11 +71,13 @@ int main(int argc, char** argv)
     HUD::shared().setPanelFactory([](VoiceHUDModel& model) { return std::make_unique<VoiceHUDPanel>(model); });
 
     auto delegate = std::make_shared<AppDelegate>();
-    bool first = singleInstance().claim([weak = std::weak_ptr<AppDelegate>(delegate)] {
-        if (auto strong = weak.lock())
-            strong->applicationShouldHandleReopen();
-    });
-    if (!first)
+    // A preview only shows a window: it runs beside the application and neither takes its name nor
+    // hands itself over to it.
+    bool preview = hasArgument(launchArguments(), "--ui-preview");
+    if (!preview && !singleInstance().claim([weak = std::weak_ptr<AppDelegate>(delegate)] {
+            if (auto strong = weak.lock())
+                strong->applicationShouldHandleReopen();
+        }))
         return 0;
 
     mainQueue().async([delegate] { delegate->applicationDidFinishLaunching(); });

@@ -1,10 +1,12 @@
 #include "platform/linux/JsonUserDefaults.h"
+#include "support/SmallFileSystem.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <csignal>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -155,6 +157,103 @@ TEST_F(JsonUserDefaultsTest, AFailedWriteLeavesThePreviousFileIntact)
 
     EXPECT_TRUE(defaults.setBool("play_sounds", true));
     EXPECT_EQ(JsonUserDefaults(file).string("vocab_text"), std::string(4096, 'x')) << "stored by the next write";
+}
+
+TEST_F(JsonUserDefaultsTest, AFullDiskOrAReadOnlyFolderFailsTheWriteAndLeavesTheFile)
+{
+    struct Case {
+        const char* name;
+        std::function<void(test::SmallFileSystem&)> fault;
+        std::function<void(test::SmallFileSystem&)> repair;
+    };
+    const Case cases[] = {
+        { "full", [](auto& disk) { disk.fill(); }, [](auto& disk) { disk.empty(); } },
+        { "read-only", [](auto& disk) { ASSERT_TRUE(disk.setReadOnly(true)); },
+            [](auto& disk) { ASSERT_TRUE(disk.setReadOnly(false)); } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::create_directories(file.parent_path());
+        test::SmallFileSystem disk(file.parent_path(), 16 * 1024);
+        if (!disk.problem().empty())
+            GTEST_SKIP() << disk.problem();
+        JsonUserDefaults defaults(file);
+        ASSERT_TRUE(defaults.setString("mode", "mail"));
+        const std::string before = readFile(file);
+
+        c.fault(disk);
+        EXPECT_FALSE(defaults.setString("vocab_text", "ベスカロ → VESKARO"));
+        EXPECT_EQ(readFile(file), before);
+        EXPECT_EQ(defaults.string("vocab_text"), "ベスカロ → VESKARO") << "the value holds for this run";
+
+        c.repair(disk);
+        EXPECT_TRUE(defaults.setBool("play_sounds", false));
+        EXPECT_EQ(JsonUserDefaults(file).string("vocab_text"), "ベスカロ → VESKARO") << "stored by the next write";
+        EXPECT_EQ(filesInFolder(), std::vector<fs::path> { "defaults.json" }) << "no temporary file left";
+    }
+}
+
+// A FIFO would block the start, a link to /dev/zero would be read for ever: only a regular file of a
+// sensible size is read, and anything else is set aside like any unreadable file.
+TEST_F(JsonUserDefaultsTest, ASpecialFileInPlaceOfTheSettingsIsSetAsideWithoutWaiting)
+{
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+        fs::file_type kept;
+    };
+    const Case cases[] = {
+        { "fifo", [](const fs::path& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }, fs::file_type::fifo },
+        { "link to /dev/zero", [](const fs::path& path) { fs::create_symlink("/dev/zero", path); },
+            fs::file_type::symlink },
+        { "folder", [](const fs::path& path) { fs::create_directory(path); }, fs::file_type::directory },
+        { "too large",
+            [](const fs::path& path) {
+                std::ofstream(path) << R"({"mode": "mail"})";
+                fs::resize_file(path, 9u << 20);
+            },
+            fs::file_type::regular },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::create_directories(file.parent_path());
+        c.make(file);
+        testing::internal::CaptureStderr();
+        JsonUserDefaults defaults(file);
+        testing::internal::GetCapturedStderr();
+
+        EXPECT_EQ(defaults.object("mode"), std::nullopt);
+        ASSERT_FALSE(defaults.keptUnreadableFile().empty());
+        EXPECT_EQ(fs::symlink_status(defaults.keptUnreadableFile()).type(), c.kept);
+        EXPECT_TRUE(defaults.setString("mode", "chat"));
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(file)));
+        EXPECT_EQ(JsonUserDefaults(file).string("mode"), "chat");
+        fs::remove_all(file.parent_path());
+    }
+}
+
+TEST_F(JsonUserDefaultsTest, AWriteThroughASymbolicLinkReplacesTheFileItPointsTo)
+{
+    for (bool targetExists : { true, false }) {
+        SCOPED_TRACE(targetExists);
+        const fs::path target = folder / "dotfiles" / "voice.json";
+        fs::create_directories(target.parent_path());
+        fs::create_directories(file.parent_path());
+        if (targetExists)
+            std::ofstream(target) << R"({"mode": "chat"})";
+        fs::create_symlink("../dotfiles/voice.json", file);
+
+        JsonUserDefaults defaults(file);
+        EXPECT_EQ(defaults.string("mode"), targetExists ? std::optional<std::string>("chat") : std::nullopt);
+        EXPECT_TRUE(defaults.setString("vocab_text", "ベスカロ → VESKARO"));
+
+        EXPECT_TRUE(fs::is_symlink(file)) << "the link stays";
+        EXPECT_EQ(JsonUserDefaults(target).string("vocab_text"), "ベスカロ → VESKARO");
+        EXPECT_EQ(JsonUserDefaults(file).string("vocab_text"), "ベスカロ → VESKARO");
+        EXPECT_EQ(filesInFolder(), std::vector<fs::path> { "defaults.json" });
+        fs::remove_all(folder / "dotfiles");
+        fs::remove_all(file.parent_path());
+    }
 }
 
 TEST_F(JsonUserDefaultsTest, AnUnreadableFileThatCannotBeSetAsideIsNeverReplaced)

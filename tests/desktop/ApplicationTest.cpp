@@ -12,6 +12,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -114,7 +115,51 @@ public:
         return false;
     }
 
+    // Whether a window of this process shows on the screen (the idle bar, say).
+    bool showsWindowOf(pid_t pid)
+    {
+        auto* tree = xcb_query_tree_reply(connection_, xcb_query_tree(connection_, root_), nullptr);
+        if (!tree)
+            return false;
+        std::vector<xcb_window_t> windows(
+            xcb_query_tree_children(tree), xcb_query_tree_children(tree) + xcb_query_tree_children_length(tree));
+        free(tree);
+        for (xcb_window_t window : windows) {
+            auto* attributes
+                = xcb_get_window_attributes_reply(connection_, xcb_get_window_attributes(connection_, window), nullptr);
+            bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+            free(attributes);
+            if (!viewable)
+                continue;
+            for (std::uint32_t owner : property(window, atom("_NET_WM_PID"), XCB_ATOM_CARDINAL))
+                if (owner == std::uint32_t(pid))
+                    return true;
+        }
+        return false;
+    }
+
 private:
+    xcb_atom_t atom(const char* name)
+    {
+        auto* reply
+            = xcb_intern_atom_reply(connection_, xcb_intern_atom(connection_, 0, std::strlen(name), name), nullptr);
+        xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        free(reply);
+        return atom;
+    }
+    std::vector<std::uint32_t> property(xcb_window_t window, xcb_atom_t name, xcb_atom_t type)
+    {
+        auto* reply = xcb_get_property_reply(
+            connection_, xcb_get_property(connection_, 0, window, name, type, 0, 4096), nullptr);
+        std::vector<std::uint32_t> values;
+        if (reply && reply->format == 32) {
+            auto* data = static_cast<std::uint32_t*>(xcb_get_property_value(reply));
+            values.assign(data, data + xcb_get_property_value_length(reply) / 4);
+        }
+        free(reply);
+        return values;
+    }
+
     xcb_connection_t* connection_;
     xcb_window_t root_ = 0;
 };
@@ -190,6 +235,30 @@ TEST(Application, StartsGrabsTheBackupKeyAndRecordsWhileItIsHeld)
     EXPECT_FALSE(app.waitExit(0ms)) << "the application ended after the answer";
     app.stop();
     EXPECT_FALSE(x.grabbedElsewhere(keyD, controlAlt)) << "the grab ends with the process";
+}
+
+// A preview only shows a window: it neither takes the application's name on the session bus nor hands
+// itself over to the application, so the two run side by side in either order.
+TEST(Application, APreviewRunsBesideTheApplicationWithoutTakingItsName)
+{
+    ASSERT_TRUE(std::getenv("DISPLAY") && std::getenv("XDG_RUNTIME_DIR")) << "run inside scripts/desktop-session";
+    veskaro::test::TestDictationService service;
+    std::string busSocket = std::string(std::getenv("XDG_RUNTIME_DIR")) + "/preview-bus";
+    auto bus = startQuietBus(busSocket);
+    std::vector<std::pair<std::string, std::string>> env { { "VESKARO_API_BASE", service.baseUrl() },
+        { "DBUS_SESSION_BUS_ADDRESS", "unix:path=" + busSocket } };
+    XServer x;
+
+    Child preview({ VESKARO_EXECUTABLE, "--ui-preview" }, env);
+    ASSERT_TRUE(waitFor([&] { return x.showsWindowOf(preview.pid()); }, 20000ms)) << "the preview shows no window";
+    Child app({ VESKARO_EXECUTABLE }, env);
+    EXPECT_TRUE(waitFor([&] { return x.grabbedElsewhere(keyD, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1); }, 20000ms))
+        << "the application handed over to the preview instead of starting";
+    Child second({ VESKARO_EXECUTABLE, "--ui-preview" }, env);
+    EXPECT_TRUE(waitFor([&] { return x.showsWindowOf(second.pid()); }, 20000ms))
+        << "a preview beside the application handed over to it";
+    EXPECT_FALSE(preview.waitExit(0ms));
+    EXPECT_FALSE(app.waitExit(0ms));
 }
 
 // The application with stored key bindings, a sine-tone microphone and a dictation service that refuses

@@ -1,5 +1,7 @@
 #include "support/HttpClientProbe.h"
 
+#include "support/VirtualDispatcher.h"
+
 #include <algorithm>
 
 namespace veskaro::test {
@@ -13,10 +15,16 @@ std::shared_ptr<platform::HttpTask> HttpClientProbe::send(
     }
     if (timeoutCap)
         request.timeout = std::min(request.timeout, *timeoutCap);
+    // The exchange takes real time only: a virtual clock waits for it rather than running ahead.
+    auto* clock = dynamic_cast<VirtualDispatcher*>(&platform::dispatcher());
+    if (clock)
+        clock->beginRealWork();
     return inner_.send(std::move(request), queue,
-        [completed = completed_, completion = std::move(completion)](platform::HttpResponse response) {
+        [completed = completed_, clock, completion = std::move(completion)](platform::HttpResponse response) {
             completion(std::move(response));
             ++*completed;
+            if (clock)
+                clock->endRealWork();
         });
 }
 

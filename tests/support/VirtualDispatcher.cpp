@@ -181,6 +181,8 @@ bool VirtualDispatcher::waitUntil(const std::function<bool()>& predicate, double
         if (std::chrono::steady_clock::now() > deadline)
             return predicate();
         lock.lock();
+        if (realWork_ > 0)
+            continue;
         bool hasTimed = false;
         double next = 0;
         for (auto& [key, entry] : pending_) {
@@ -194,6 +196,21 @@ bool VirtualDispatcher::waitUntil(const std::function<bool()>& predicate, double
         if (hasTimed)
             runOneDueBy(next);
     }
+}
+
+void VirtualDispatcher::beginRealWork()
+{
+    std::lock_guard lock(mutex_);
+    ++realWork_;
+}
+
+void VirtualDispatcher::endRealWork()
+{
+    {
+        std::lock_guard lock(mutex_);
+        --realWork_;
+    }
+    posted_.notify_all();
 }
 
 std::size_t VirtualDispatcher::pendingCount() const

@@ -11,7 +11,9 @@ namespace veskaro::test {
 
 // Every queue of the process on one virtual clock that the test advances. Work runs on the test's
 // thread in deadline order (posting order for equal deadlines); a cancelled item never runs.
-// Other threads (a real HTTP worker, say) may post; waitUntil() lets their work arrive.
+// Other threads (a real HTTP worker, say) may post; waitUntil() lets their work arrive, and moves the
+// clock on only while no real work is outstanding, so a slow machine cannot turn a late answer into a
+// jump of virtual time.
 class VirtualDispatcher final : public platform::Dispatcher {
 public:
     VirtualDispatcher();
@@ -34,6 +36,10 @@ public:
     bool waitUntil(const std::function<bool()>& predicate, double realSeconds = 10.0);
     // Number of scheduled items that are not cancelled.
     std::size_t pendingCount() const;
+    // Work on a real thread whose answer takes no virtual time (a request in flight): while any is
+    // outstanding, waitUntil() waits for it in real time and leaves the clock where it is.
+    void beginRealWork();
+    void endRealWork();
     void setWallClock(double seconds);
 
     struct Entry {
@@ -55,6 +61,7 @@ private:
     std::condition_variable posted_;
     std::multimap<std::pair<double, unsigned long>, Entry> pending_;
     unsigned long sequence_ = 0;
+    int realWork_ = 0;
     double now_ = 1000.0;
     double wall_ = 1.8e9;
     const void* running_ = nullptr;

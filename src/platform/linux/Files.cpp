@@ -1,6 +1,7 @@
 #include "platform/linux/Files.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <fcntl.h>
 #include <pwd.h>
@@ -8,33 +9,6 @@
 #include <unistd.h>
 
 namespace veskaro::platform::linux_impl {
-
-namespace {
-
-int writeAll(int fd, const std::string& content)
-{
-    std::size_t written = 0;
-    while (written < content.size()) {
-        ssize_t n = ::write(fd, content.data() + written, content.size() - written);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return errno;
-        if (n == 0)
-            return EIO;
-        written += static_cast<std::size_t>(n);
-    }
-    return 0;
-}
-
-void syncFolder(const std::filesystem::path& folder)
-{
-    FileDescriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (fd.get() >= 0)
-        ::fsync(fd.get());
-}
-
-} // namespace
 
 FileDescriptor::~FileDescriptor()
 {
@@ -60,11 +34,15 @@ std::filesystem::path configHome()
     return "/tmp";
 }
 
-ReadStatus readWholeFile(const std::filesystem::path& path, std::string& content)
+ReadStatus readWholeFile(const std::filesystem::path& path, std::string& content, std::size_t sizeLimit)
 {
-    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (fd.get() < 0)
         return errno == ENOENT ? ReadStatus::missing : ReadStatus::failed;
+    struct stat info { };
+    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) || std::uint64_t(info.st_size) > sizeLimit)
+        return ReadStatus::failed;
+    const std::size_t start = content.size();
     char buffer[65536];
     while (true) {
         ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
@@ -76,7 +54,31 @@ ReadStatus readWholeFile(const std::filesystem::path& path, std::string& content
             return ReadStatus::failed;
         }
         content.append(buffer, static_cast<std::size_t>(n));
+        // The file may grow while it is read.
+        if (content.size() - start > sizeLimit)
+            return ReadStatus::failed;
     }
+}
+
+bool writeAll(int fd, const std::string& content)
+{
+    std::size_t written = 0;
+    while (written < content.size()) {
+        ssize_t n = ::write(fd, content.data() + written, content.size() - written);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        written += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+void syncFolder(const std::filesystem::path& folder)
+{
+    FileDescriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.get() >= 0)
+        ::fsync(fd.get());
 }
 
 int writeFileAtomically(const std::filesystem::path& file, const std::string& content, mode_t mode)
@@ -97,8 +99,8 @@ int writeFileAtomically(const std::filesystem::path& file, const std::string& co
     if (fd.get() < 0)
         return errno;
     int failure = ::fchmod(fd.get(), mode) == 0 ? 0 : errno;
-    if (!failure)
-        failure = writeAll(fd.get(), content);
+    if (!failure && !writeAll(fd.get(), content))
+        failure = errno ? errno : EIO;
     if (!failure && ::fsync(fd.get()) != 0)
         failure = errno;
     if (!fd.close() && !failure)

@@ -28,8 +28,15 @@ private:
 std::filesystem::path configHome();
 
 enum class ReadStatus { read, missing, failed };
-// Appends the whole file to `content`.
-ReadStatus readWholeFile(const std::filesystem::path& path, std::string& content);
+// Appends the whole file to `content`. Only a regular file of at most `sizeLimit` bytes is read: a FIFO
+// or a device in its place (or a link to one) would block or never end, so the open does not wait and
+// anything else counts as failed.
+ReadStatus readWholeFile(const std::filesystem::path& path, std::string& content, std::size_t sizeLimit);
+
+// Writes all of `content`; false when the file took less.
+bool writeAll(int fd, const std::string& content);
+// Makes a rename in the folder durable.
+void syncFolder(const std::filesystem::path& folder);
 
 // Replaces the file with `content` so that a reader sees the old file or the new one, never a part:
 // a temporary file in the same folder with `mode`, fsync, rename, and fsync of the folder. Missing

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -76,6 +77,27 @@ std::optional<DefaultsValue> fromJson(const Json& json)
     }
 }
 
+// The settings are a few kilobytes; a file far larger than any vocabulary is not ours.
+constexpr std::size_t fileSizeLimit = 8u << 20;
+
+// The file a write replaces: the settings file itself, or, when it is a symbolic link (kept with the
+// user's other configuration files, say), the file the links lead to, so that the link stays. Empty
+// when the links go round in a circle or cannot be read.
+std::filesystem::path writeTarget(const std::filesystem::path& file)
+{
+    std::filesystem::path path = file;
+    for (int hops = 0; hops < 40; ++hops) {
+        std::error_code error;
+        if (!std::filesystem::is_symlink(std::filesystem::symlink_status(path, error)))
+            return path;
+        auto target = std::filesystem::read_symlink(path, error);
+        if (error)
+            return {};
+        path = target.is_absolute() ? target : path.parent_path() / target;
+    }
+    return {};
+}
+
 std::string utcStamp()
 {
     std::time_t now = std::time(nullptr);
@@ -118,7 +140,7 @@ std::filesystem::path JsonUserDefaults::standardPath() { return configHome() / "
 void JsonUserDefaults::load()
 {
     std::string content;
-    auto status = readWholeFile(file_, content);
+    auto status = readWholeFile(file_, content, fileSizeLimit);
     if (status == ReadStatus::missing)
         return;
 
@@ -193,8 +215,30 @@ bool JsonUserDefaults::storeLocked()
         json[key] = toJson(value);
     // Text that is not valid UTF-8 is stored with replacement characters rather than not at all.
     const std::string content = json.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+    // A file the next start would refuse to read is not written.
+    if (content.size() > fileSizeLimit)
+        return false;
 
-    return writeFileAtomically(file_, content, 0600) == 0;
+    std::error_code error;
+    if (!std::filesystem::exists(file_.parent_path(), error)) {
+        std::filesystem::create_directories(file_.parent_path(), error);
+        ::chmod(file_.parent_path().c_str(), 0700);
+    }
+    const auto target = writeTarget(file_);
+    if (target.empty())
+        return false;
+    std::string temporary = target.string() + ".tmp-XXXXXX";
+    FileDescriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
+    if (fd.get() < 0)
+        return false;
+    bool written = ::fchmod(fd.get(), 0600) == 0 && writeAll(fd.get(), content) && ::fsync(fd.get()) == 0;
+    written = fd.close() && written;
+    if (!written || ::rename(temporary.c_str(), target.c_str()) != 0) {
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    syncFolder(target.parent_path());
+    return true;
 }
 
 } // namespace veskaro::platform::linux_impl

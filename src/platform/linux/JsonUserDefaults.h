@@ -10,7 +10,9 @@ namespace veskaro::platform::linux_impl {
 
 // User defaults in one JSON file, read once into memory; every write replaces the file atomically
 // (temporary file in the same folder, fsync, rename; mode 0600).
-// A file that cannot be read in full (truncated, not JSON, values of unknown form) is never overwritten:
+// A settings file that is a symbolic link stays one: a write replaces the file it points to.
+// A file that cannot be read in full (truncated, not JSON, values of unknown form, larger than 8 MiB, or
+// no regular file at all: a FIFO, a device, a folder) is never overwritten:
 // it is renamed to "<name>.unreadable-<time>" beside the new one, the values that could be read are kept,
 // and the rest read as missing. If it cannot be renamed, this run writes nothing to disk.
 class JsonUserDefaults final : public UserDefaults {

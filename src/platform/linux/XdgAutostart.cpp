@@ -12,6 +12,8 @@ namespace veskaro::platform::linux_impl {
 namespace {
 
 constexpr std::string_view group = "[Desktop Entry]";
+// An autostart entry is a few hundred bytes; the refresh reads it every 2 s.
+constexpr std::size_t entrySizeLimit = 64 * 1024;
 
 bool isUtf8(std::string_view text)
 {
@@ -249,7 +251,7 @@ std::optional<std::string> XdgAutostart::entryText(const std::string& executable
 LoginItemStatus XdgAutostart::status()
 {
     std::string content;
-    if (readWholeFile(entry_, content) != ReadStatus::read)
+    if (readWholeFile(entry_, content, entrySizeLimit) != ReadStatus::read)
         return LoginItemStatus::notRegistered;
     const Entry entry = readEntry(content);
     const bool ours = entry.exec && execProgram(*entry.exec) == executable_;
