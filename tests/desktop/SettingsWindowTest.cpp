@@ -1,0 +1,354 @@
+// The settings window of the real executable in a desktop session, driven as a user drives it: through
+// its accessibility tree (as a screen reader or a test tool does), keys typed through XTest, the tray
+// menu through the StatusNotifierItem menu a tray host shows, and GTK entries of another process.
+#include "AtspiTree.h"
+#include "DesktopApplication.h"
+#include "DesktopChildren.h"
+#include "support/TestDictationService.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
+
+#include <gtest/gtest.h>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+namespace veskaro::desktoptest {
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+constexpr std::uint16_t controlAlt = XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1;
+
+fs::path configHome() { return std::getenv("XDG_CONFIG_HOME"); }
+fs::path autostartEntry() { return configHome() / "autostart" / "veskaro-voice.desktop"; }
+
+// Asks the window manager to close the active window, as its close button does.
+void closeActiveWindow()
+{
+    platform::linux_impl::XcbConnection x;
+    xcb_connection_t* c = x.get();
+    const xcb_atom_t active = platform::linux_impl::internAtom(c, "_NET_ACTIVE_WINDOW");
+    auto reply = platform::linux_impl::XcbPtr<xcb_get_property_reply_t>(
+        xcb_get_property_reply(c, xcb_get_property(c, 0, x.root(), active, XCB_ATOM_WINDOW, 0, 1), nullptr));
+    ASSERT_TRUE(reply && xcb_get_property_value_length(reply.get()) == 4);
+    const xcb_window_t window = *static_cast<xcb_window_t*>(xcb_get_property_value(reply.get()));
+    xcb_client_message_event_t close {};
+    close.response_type = XCB_CLIENT_MESSAGE;
+    close.format = 32;
+    close.window = window;
+    close.type = platform::linux_impl::internAtom(c, "_NET_CLOSE_WINDOW");
+    close.data.data32[0] = XCB_CURRENT_TIME;
+    close.data.data32[1] = 2; // from a pager or the user's own tool
+    xcb_send_event(c, 0, x.root(), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+        reinterpret_cast<const char*>(&close));
+    xcb_flush(c);
+}
+
+// The application with its settings window on screen (a normal launch after the guide), the local
+// dictation service, a sine-tone microphone, and a tray host on the application's own bus.
+class SettingsOnDesktop : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(std::getenv("DISPLAY") && std::getenv("XDG_RUNTIME_DIR")) << "run inside scripts/desktop-session";
+        service.script("/api/dictate", test::ScriptedAnswer::text(spoken));
+        sound = startSineMicrophone();
+        ASSERT_TRUE(sound) << "no sound server";
+        bus = std::make_unique<ApplicationBus>("settings-bus", true);
+
+        // The guide was seen before: every launch opens the settings window.
+        fs::create_directories(configHome() / "veskaro-voice");
+        std::ofstream(configHome() / "veskaro-voice" / "defaults.json") << "{\"onboarding_version\": 1}\n";
+        fs::remove(autostartEntry());
+        app = launch();
+        ASSERT_TRUE(eventually([&] { return keyboard.grabbedElsewhere(keyD, controlAlt); }, 20s)) << "⌃⌥D not grabbed";
+        tree = applicationOf(app->pid(), 20s);
+        ASSERT_TRUE(tree) << "the application is not on the accessibility bus";
+        ASSERT_TRUE(windowShowing(20s)) << "the settings window did not open at launch";
+    }
+
+    std::unique_ptr<ChildProcess> launch()
+    {
+        return std::make_unique<ChildProcess>(std::vector<std::string> { VESKARO_EXECUTABLE },
+            std::vector<std::pair<std::string, std::string>> {
+                { "VESKARO_API_BASE", service.baseUrl() }, { "DBUS_SESSION_BUS_ADDRESS", bus->address } });
+    }
+
+    // The node of the settings window named so, on screen.
+    AccessibleNode node(const std::string& name, const std::string& role = {})
+    {
+        auto found = waitForNode(*tree, name, role, 10s);
+        EXPECT_TRUE(found) << "no \"" << name << "\" on screen";
+        return found ? *found : *tree;
+    }
+    bool windowShowing(std::chrono::milliseconds timeout)
+    {
+        return eventually([&] { return tree->find("設定", "push button").has_value(); }, timeout);
+    }
+    bool windowGone(std::chrono::milliseconds timeout)
+    {
+        return eventually([&] { return !tree->find("設定", "push button").has_value(); }, timeout);
+    }
+    void choose(const std::string& section) { ASSERT_TRUE(node(section, "push button").act()) << section; }
+
+    // A GTK entry of another process takes the focus, and ⌃⌥D or `keys` is held to dictate into it.
+    void dictateInto(std::initializer_list<std::uint8_t> keys)
+    {
+        entry = std::make_unique<ChildProcess>(fieldWindow("gtk entry"));
+        ASSERT_TRUE(entry->waitFor("focused", 20s));
+        keyboard.press(keys, 1200ms);
+        ASSERT_EQ(waitForFieldText(*entry, "gtk entry", spoken, 20s), spoken)
+            << "dictation requests the service saw: " << service.received("/api/dictate").size();
+    }
+
+    const std::string spoken = "設定のとおりに入力した文章です。";
+    test::TestDictationService service;
+    Keyboard keyboard;
+    std::unique_ptr<ChildProcess> sound;
+    std::unique_ptr<ApplicationBus> bus;
+    std::unique_ptr<ChildProcess> app;
+    std::optional<AccessibleNode> tree;
+    std::unique_ptr<ChildProcess> entry;
+};
+
+// The status item the application registered with the tray host's watcher, and its menu's object path.
+std::optional<std::pair<QString, QString>> registeredItem(QDBusConnection& connection)
+{
+    QDBusMessage calls
+        = connection.call(QDBusMessage::createMethodCall(QStringLiteral("org.kde.StatusNotifierWatcher"),
+                              QStringLiteral("/StatusNotifierWatcher"), QStringLiteral("org.freedesktop.DBus.Mock"),
+                              QStringLiteral("GetMethodCalls"))
+            << QStringLiteral("RegisterStatusNotifierItem"));
+    if (calls.type() != QDBusMessage::ReplyMessage || calls.arguments().isEmpty())
+        return std::nullopt;
+    // a(tav): each call's time and arguments; the first argument names the item.
+    QString service;
+    const QDBusArgument list = calls.arguments().at(0).value<QDBusArgument>();
+    list.beginArray();
+    while (!list.atEnd()) {
+        qulonglong time = 0;
+        QVariantList arguments;
+        list.beginStructure();
+        list >> time >> arguments;
+        list.endStructure();
+        if (!arguments.isEmpty())
+            service = arguments.first().toString();
+    }
+    list.endArray();
+    if (service.isEmpty())
+        return std::nullopt;
+    QDBusMessage menu = connection.call(QDBusMessage::createMethodCall(service, QStringLiteral("/StatusNotifierItem"),
+                                            QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"))
+        << QStringLiteral("org.kde.StatusNotifierItem") << QStringLiteral("Menu"));
+    if (menu.type() != QDBusMessage::ReplyMessage || menu.arguments().isEmpty())
+        return std::nullopt;
+    const QVariant path = menu.arguments().at(0).value<QDBusVariant>().variant();
+    return std::pair { service, path.value<QDBusObjectPath>().path() };
+}
+
+// The id of the top-level row with this label in a com.canonical.dbusmenu layout (ia{sv}av).
+int rowWithLabel(const QDBusArgument& root, const QString& label)
+{
+    int id = -1;
+    int rootId = 0;
+    QVariantMap rootProperties;
+    root.beginStructure();
+    root >> rootId >> rootProperties;
+    root.beginArray();
+    while (!root.atEnd()) {
+        QDBusVariant child;
+        root >> child;
+        const QDBusArgument row = child.variant().value<QDBusArgument>();
+        int rowId = 0;
+        QVariantMap properties;
+        row.beginStructure();
+        row >> rowId >> properties;
+        QString shown = properties.value(QStringLiteral("label")).toString();
+        shown.remove('_');
+        if (id < 0 && shown == label)
+            id = rowId;
+    }
+    return id;
+}
+
+// What a tray host does when the user picks a row of the status item's menu: the menu is about to be
+// shown, its rows are read, and the row is clicked.
+bool clickTrayRow(const std::string& busAddress, const std::string& label)
+{
+    QDBusConnection connection = QDBusConnection::connectToBus(QString::fromStdString(busAddress), "tray-host");
+    bool clicked = false;
+    if (auto item = registeredItem(connection)) {
+        const auto& [service, path] = *item;
+        const QString menu = QStringLiteral("com.canonical.dbusmenu");
+        connection.call(QDBusMessage::createMethodCall(service, path, menu, QStringLiteral("AboutToShow")) << 0);
+        QDBusMessage layout
+            = connection.call(QDBusMessage::createMethodCall(service, path, menu, QStringLiteral("GetLayout"))
+                << 0 << -1 << QStringList { QStringLiteral("label") });
+        if (layout.type() == QDBusMessage::ReplyMessage && layout.arguments().size() >= 2) {
+            const int id = rowWithLabel(layout.arguments().at(1).value<QDBusArgument>(), QString::fromStdString(label));
+            if (id >= 0)
+                clicked = connection
+                              .call(QDBusMessage::createMethodCall(service, path, menu, QStringLiteral("Event"))
+                                  << id << QStringLiteral("clicked") << QVariant::fromValue(QDBusVariant(0)) << 0u)
+                              .type()
+                    == QDBusMessage::ReplyMessage;
+        }
+    }
+    QDBusConnection::disconnectFromBus("tray-host");
+    return clicked;
+}
+
+TEST_F(SettingsOnDesktop, OpensAtLaunchFromTheTrayAndOnReopen)
+{
+    // Ctrl+W closes it; it only goes off screen.
+    keyboard.press({ controlL, keyW }, 50ms);
+    ASSERT_TRUE(windowGone(10s)) << "Ctrl+W did not close the window";
+    ASSERT_TRUE(eventually([&] { return clickTrayRow(bus->address, "設定を開く…"); }, 20s))
+        << "no tray menu row \"設定を開く…\"";
+    EXPECT_TRUE(windowShowing(10s)) << "the tray's row did not show the window";
+
+    keyboard.press({ controlL, keyW }, 50ms);
+    ASSERT_TRUE(windowGone(10s));
+    auto second = launch();
+    EXPECT_TRUE(windowShowing(10s)) << "a second launch asks the running one to reopen its window";
+}
+
+TEST_F(SettingsOnDesktop, TheFloatingBarSwitchHidesAndShowsTheIdleBar)
+{
+    // The idle bar reads "VESKARO Voice、待機中" and then how to start.
+    const auto idleBarShown = [&] {
+        return tree
+            ->findWhere([](const AccessibleNode& node) { return node.name().starts_with("VESKARO Voice、待機中"); })
+            .has_value();
+    };
+    ASSERT_TRUE(eventually(idleBarShown, 10s)) << "the idle bar is on screen at launch";
+    AccessibleNode toggle = node("フローティングバー", "check box");
+    EXPECT_TRUE(toggle.checked());
+    ASSERT_TRUE(toggle.act());
+    EXPECT_TRUE(eventually([&] { return !idleBarShown(); }, 10s)) << "turned off: the bar goes";
+    EXPECT_TRUE(eventually([&] { return !toggle.checked(); }, 5s));
+    ASSERT_TRUE(toggle.act());
+    EXPECT_TRUE(eventually(idleBarShown, 10s)) << "turned on: the idle bar is back";
+}
+
+TEST_F(SettingsOnDesktop, ChoosingMailMakesTheNextDictationAskForMail)
+{
+    choose("書き方");
+    AccessibleNode mail = node("書き方：メール", "push button");
+    ASSERT_TRUE(mail.act());
+    dictateInto({ controlL, altL, keyD });
+    ASSERT_FALSE(service.received("/api/dictate").empty());
+    EXPECT_EQ(service.received("/api/dictate").back().mode, "mail");
+}
+
+TEST_F(SettingsOnDesktop, TheLoginSwitchWritesAndRemovesTheAutostartEntry)
+{
+    AccessibleNode login = node("ログイン時に起動", "check box");
+    EXPECT_FALSE(login.checked());
+    ASSERT_TRUE(login.act());
+    ASSERT_TRUE(eventually([&] { return fs::exists(autostartEntry()); }, 5s)) << "no autostart entry written";
+    std::ifstream in(autostartEntry());
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(text.find("Exec="), std::string::npos) << text;
+    EXPECT_NE(text.find("veskaro-voice"), std::string::npos) << text;
+    EXPECT_TRUE(eventually([&] { return login.checked(); }, 5s)) << "the switch shows what the entry says";
+    ASSERT_TRUE(login.act());
+    EXPECT_TRUE(eventually([&] { return !fs::exists(autostartEntry()); }, 5s)) << "the entry stays";
+    EXPECT_TRUE(eventually([&] { return !login.checked(); }, 5s));
+}
+
+TEST_F(SettingsOnDesktop, ASearchFieldKeepsItsCaretAcrossRefreshes)
+{
+    choose("単語登録");
+    AccessibleNode search = node("登録単語を検索");
+    ASSERT_TRUE(search.grabFocus());
+    ASSERT_TRUE(eventually([&] { return search.focused(); }, 5s));
+    keyboard.press({ keyA }, 30ms);
+    keyboard.press({ keyB }, 30ms);
+    keyboard.press({ keyC }, 30ms);
+    ASSERT_TRUE(eventually([&] { return search.text() == "abc"; }, 5s)) << search.text();
+    ASSERT_TRUE(search.setCaret(1));
+    // Two refreshes seen at work: a login item made and removed behind the window shows each time.
+    AccessibleNode login = *tree;
+    choose("設定");
+    login = node("ログイン時に起動", "check box");
+    choose("単語登録");
+    ASSERT_TRUE(search.grabFocus());
+    ASSERT_TRUE(search.setCaret(1));
+    fs::create_directories(autostartEntry().parent_path());
+    std::ofstream(autostartEntry()) << "[Desktop Entry]\nExec=" << VESKARO_EXECUTABLE << "\n";
+    ASSERT_TRUE(eventually([&] { return login.checked(); }, 10s)) << "a refresh";
+    fs::remove(autostartEntry());
+    ASSERT_TRUE(eventually([&] { return !login.checked(); }, 10s)) << "another refresh";
+    EXPECT_TRUE(search.focused()) << "the field kept the focus";
+    EXPECT_EQ(search.caret(), 1) << "and its caret";
+    EXPECT_EQ(search.text(), "abc");
+}
+
+TEST_F(SettingsOnDesktop, TheKeyRecorderTakesANewCombinationThatThenDictates)
+{
+    ASSERT_TRUE(node("音声入力のキーを変更", "push button").act());
+    ASSERT_TRUE(waitForNode(*tree, "キーを押してください", {}, 10s)) << "the recorder did not open";
+    EXPECT_TRUE(eventually([&] { return !keyboard.grabbedElsewhere(keyD, controlAlt); }, 10s))
+        << "the keys are suspended while it records";
+    keyboard.press({ controlL, altL, keyD }, 1200ms);
+
+    keyboard.down(controlL);
+    keyboard.down(altL);
+    keyboard.press({ keyK }, 50ms);
+    keyboard.up(altL);
+    keyboard.up(controlL);
+    ASSERT_TRUE(waitForNode(*tree, "読み取ったキー：⌃⌥K", {}, 10s)) << "the recorder did not read ⌃⌥K";
+    keyboard.press({ returnKey }, 50ms);
+    EXPECT_TRUE(eventually([&] { return !tree->find("読み取ったキー：⌃⌥K").has_value(); }, 10s))
+        << "Return saves and closes";
+    EXPECT_TRUE(service.received("/api/dictate").empty()) << "⌃⌥D started nothing while the recorder was open";
+    ASSERT_TRUE(eventually([&] { return keyboard.grabbedElsewhere(keyK, controlAlt); }, 10s))
+        << "the new combination is grabbed";
+    EXPECT_TRUE(keyboard.grabbedElsewhere(keyD, controlAlt)) << "and ⌃⌥D is back";
+    dictateInto({ controlL, altL, keyK });
+}
+
+TEST_F(SettingsOnDesktop, ClosingTheWindowWithTheRecorderOpenBringsTheKeysBack)
+{
+    ASSERT_TRUE(node("音声入力のキーを変更", "push button").act());
+    ASSERT_TRUE(waitForNode(*tree, "キーを押してください", {}, 10s));
+    ASSERT_TRUE(eventually([&] { return !keyboard.grabbedElsewhere(keyD, controlAlt); }, 10s));
+    closeActiveWindow();
+    ASSERT_TRUE(windowGone(10s));
+    EXPECT_TRUE(eventually([&] { return keyboard.grabbedElsewhere(keyD, controlAlt); }, 10s))
+        << "the keys came back when the window closed";
+    dictateInto({ controlL, altL, keyD });
+}
+
+TEST_F(SettingsOnDesktop, AWordAddedWithReadingsGoesWithTheNextRequest)
+{
+    choose("単語登録");
+    ASSERT_TRUE(node("単語を追加", "push button").act());
+    AccessibleNode word = node("登録する表記");
+    ASSERT_TRUE(word.setText("東京都庁"));
+    ASSERT_TRUE(node("単語の読み、複数はカンマで区切る").setText("とちょう、トチョウ"));
+    ASSERT_TRUE(node("保存", "push button").act());
+    ASSERT_TRUE(waitForNode(*tree, "東京都庁を編集", "push button", 10s)) << "the word is listed";
+    dictateInto({ controlL, altL, keyD });
+    const auto request = service.received("/api/dictate").back();
+    ASSERT_TRUE(request.vocab);
+    ASSERT_EQ(request.vocab->size(), 1u);
+    EXPECT_EQ(request.vocab->front().word, "東京都庁");
+    EXPECT_EQ(request.vocab->front().soundsLike, (std::vector<std::string> { "とちょう", "トチョウ" }));
+}
+
+} // namespace
+} // namespace veskaro::desktoptest
+
+int main(int argc, char** argv) { return veskaro::desktoptest::desktopTestMain(argc, argv); }
