@@ -14,7 +14,8 @@
 
 namespace veskaro {
 
-// The settings window itself: tells its controller when it goes on and off screen.
+// The settings window itself: tells its controller when it goes on and off screen (closed, or minimised
+// by the window manager, which hides it spontaneously).
 class VoiceSettingsWindow final : public QWidget {
 public:
     explicit VoiceSettingsWindow(VoiceSettingsWindowController& controller)
@@ -25,9 +26,9 @@ public:
 protected:
     bool event(QEvent* event) override
     {
-        if (event->type() == QEvent::Show && !event->spontaneous())
+        if (event->type() == QEvent::Show)
             controller_.windowShown();
-        else if (event->type() == QEvent::Hide && !event->spontaneous())
+        else if (event->type() == QEvent::Hide)
             controller_.windowHidden();
         return QWidget::event(event);
     }

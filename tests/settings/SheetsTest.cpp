@@ -125,6 +125,16 @@ TEST_F(Sheets, TheRecorderShowsHeldModifiersAndWhatItRead)
     model->setKeyCapture(VoiceSettingsKeyCaptureRequest::make(KeyAction::activate, 0));
     render(*root, { 940, 690 }, "recorder");
     EXPECT_EQ(shown(), u8("キーを押す…")) << "a change starts empty too";
+    const QStringList texts = test::shownTexts(recorder());
+    for (const char* text : { "使いたいキーを押してください", "このキーを押している間、録音します。",
+             "おすすめから選ぶ", "キャンセル", "保存" })
+        EXPECT_TRUE(texts.contains(u8(text))) << text;
+    QTest::mouseClick(recorder().recommendationsButton(), Qt::LeftButton);
+    EXPECT_EQ(recorder().recommendationsButton()->text(), u8("おすすめを閉じる"));
+    EXPECT_TRUE(test::shownTexts(recorder())
+                    .contains(u8("fn "
+                                 "は、押すと絵文字や入力切替が開く設定だと読み取れないことがあります。そのときはここか"
+                                 "ら選んでください。")));
     EXPECT_EQ(accessibleName(recorder().display()), u8("キーを押してください"));
     EXPECT_FALSE(recorder().saveButton()->isEnabled());
     monitors.sendLocal(test::keyDown(returnKey));
@@ -206,7 +216,13 @@ TEST_F(Sheets, TheWordEditorOpensFilledAndFocusedAndClosesOnlyAfterASave)
         VoiceSettingsVocabEditor* editor = root->vocabEditor();
         ASSERT_NE(editor, nullptr);
         render(*root, { 940, 690 }, c.editing ? "editor-edit" : "editor-add");
-        EXPECT_TRUE(test::shownTexts(*editor).contains(u8(c.heading)));
+        const QStringList texts = test::shownTexts(*editor);
+        for (const char* text :
+            { c.heading, "話した言葉を、決まった表記で入力します。 ", "表記", "入力してほしい形を、1〜50文字で。 ",
+                "読み", "任意", "2〜50文字の読みを、カンマで区切って5つまで。 ", "キャンセル", "保存" })
+            EXPECT_TRUE(texts.contains(u8(text))) << text;
+        EXPECT_EQ(editor->wordField()->placeholderText(), u8("例：VESKARO AI"));
+        EXPECT_EQ(editor->readingsField()->placeholderText(), u8("例：べすかろえーあい, ベスカロエーアイ"));
         EXPECT_EQ(editor->wordField()->text(), u8(c.word));
         EXPECT_EQ(editor->readingsField()->text(), u8(c.readings));
         EXPECT_TRUE(editor->wordField()->hasFocus());
