@@ -1,6 +1,7 @@
 #include "app/AppDelegate.h"
 
 #include "app/LaunchOptions.h"
+#include "app/Notify.h"
 #include "audio/RecordingPolicy.h"
 #include "bar/HUD.h"
 #include "config/ConfigStore.h"
@@ -115,6 +116,19 @@ void AppDelegate::runNormalStartUp()
     VoiceAPI::registerDeviceIfNeeded([](std::optional<std::string>) {
         platform::mainQueue().async([] { VoiceSettingsWindowController::shared().reload(); });
     });
+
+    // Off the start-up path, and late enough for a panel started with the session at the same time.
+    platform::mainQueue().asyncAfter(trayHostCheckDelay, weakly(&AppDelegate::checkTrayHost));
+}
+
+// Without a tray the menu cannot be reached: the user is told once, and the settings window offers
+// the commands instead.
+void AppDelegate::checkTrayHost()
+{
+    if (platform::statusItem().isHostAvailable())
+        return;
+    notify("VESKARO Voice", noTrayHostMessage);
+    VoiceSettingsWindowController::shared().show(VoiceSettingsSection::settings);
 }
 
 void AppDelegate::refreshMenu()

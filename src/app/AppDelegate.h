@@ -11,7 +11,6 @@
 #include "platform/Dispatch.h"
 
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,6 +34,10 @@ public:
     // How long an undo waits for the field to be focused again after the key grab.
     static constexpr double undoFocusRetryInterval = 0.1;
     static constexpr int undoFocusRetries = 20;
+    // How long after start-up the desktop must have a tray for the status item.
+    static constexpr double trayHostCheckDelay = 2.0;
+    static constexpr const char* noTrayHostMessage
+        = "トレイ（通知領域）が見つからないため、メニューのアイコンを表示できません。設定ウィンドウから操作できます。";
 
     AppDelegate();
 
@@ -71,12 +74,8 @@ public:
     const PushToTalk& pushToTalk() const { return ptt; }
     const LatestResult& latestResult() const { return latest; }
     bool isTrustPollRunning() const { return trustPollTimer != nullptr; }
-    // How many events of a kind went to the push-to-talk machine.
-    std::size_t eventCount(PTTEvent::Kind kind) const
-    {
-        auto found = eventCounts.find(kind);
-        return found == eventCounts.end() ? 0 : found->second;
-    }
+    // Sees every event on its way to the push-to-talk machine.
+    std::function<void(const PTTEvent&)> recordKeyObserver;
 
 private:
     std::weak_ptr<AppDelegate> weak() { return weak_from_this(); }
@@ -94,6 +93,7 @@ private:
     void installBarCallbacks();
     void installMonitorCallbacks();
     void installWindowCallbacks();
+    void checkTrayHost();
 
     // Recording control.
     void carryOut(PTTAction action, const PTTEvent& event);
@@ -151,7 +151,6 @@ private:
     platform::WorkItemPtr recordingLimitItem;
     bool isInserting = false;
     LatestResult latest;
-    std::map<PTTEvent::Kind, std::size_t> eventCounts;
 };
 
 } // namespace veskaro

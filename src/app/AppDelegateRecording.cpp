@@ -25,7 +25,8 @@ void requestMicrophoneAccess(std::function<void(bool)> answer)
 
 void AppDelegate::handleRecordKey(const PTTEvent& event)
 {
-    ++eventCounts[event.kind];
+    if (recordKeyObserver)
+        recordKeyObserver(event);
     PTTAction action = ptt.handle(event);
     carryOut(action, event);
     updateEscHotKeys();

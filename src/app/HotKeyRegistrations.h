@@ -55,7 +55,6 @@ public:
     // Esc and ⌃⌥Esc (both id 3) while `wanted` and not suspended, none otherwise; kept as they are while
     // already there. Failures are silent.
     void setEscRegistered(bool wanted);
-    bool isEscRegistered() const { return !escHotKeyRefs.empty(); }
 
     // With fn down, each hands-free combination that uses fn and has a key code (id 200 + its index);
     // with fn up, none. Failures are silent.

@@ -8,7 +8,8 @@
 
 namespace veskaro {
 
-// The first-run guide's window. Main thread.
+// The first-run guide's window. A placeholder until the guide is built: it keeps the state the
+// controller asks about (shown, step, practice) and draws no window. Main thread.
 class OnboardingWindowController {
 public:
     static OnboardingWindowController& shared();

@@ -42,11 +42,14 @@ public:
     virtual ~StatusItem() = default;
     virtual void setVisible(bool visible) = 0;
     // A symbol by name ("mic.fill", "mic", "ellipsis.circle", "checkmark.circle.fill"). A template image
-    // follows the panel's text colour; otherwise the tint colours it (none: the symbol's own colour).
+    // reads on light and dark panels alike; otherwise the tint colours it (none: the symbol's own colour).
     // An unknown name shows a plain microphone.
     virtual void setImage(const std::string& symbolName, std::optional<Color> tint, bool isTemplate) = 0;
     virtual void setToolTip(const std::string& text) = 0;
+    // Either mouse button opens the menu.
     virtual void setMenu(std::shared_ptr<Menu> menu) = 0;
+    // Whether the desktop has a place to show the item now (a StatusNotifier host or a system tray).
+    virtual bool isHostAvailable() const = 0;
 };
 
 inline StatusItem& statusItem() { return Installed<StatusItem>::get(); }

@@ -12,22 +12,6 @@
 
 namespace veskaro::test {
 
-namespace {
-
-// The settings window lives for the whole process: each test starts with it closed and without an
-// open sheet or alert.
-void resetSettingsWindow()
-{
-    auto& settings = VoiceSettingsWindowController::shared();
-    settings.close();
-    settings.model().setKeyCapture(std::nullopt);
-    settings.model().setVocabEditor(std::nullopt);
-    settings.model().setPendingDelete(std::nullopt);
-    settings.model().setErrorMessage(std::nullopt);
-}
-
-} // namespace
-
 FakeDesktop& ControllerTest::desktop()
 {
     static FakeDesktop* shared = new FakeDesktop;
@@ -40,13 +24,10 @@ ControllerTest::ControllerTest()
     d.workspace.frontmost.reset();
     d.keyboard.posted.clear();
     d.secureInput.enabled = false;
-    DirectTextInput::resetState();
     setApiBase(service.baseUrl());
     setModes(defaultModes());
     HUD::shared().setRequestObserver([this](const HUD::Request& request) { barRequests_.push_back(request); });
     HUD::shared().setPanelFactory(barPanels.factory());
-    resetSettingsWindow();
-    OnboardingWindowController::shared().windowWillClose();
     defaults.removeObject("onboarding_version");
     // Loopback answers come at once; a stalled one should fail quickly.
     http.timeoutCap = 5.0;
@@ -54,12 +35,8 @@ ControllerTest::ControllerTest()
 
 ControllerTest::~ControllerTest()
 {
-    resetSettingsWindow();
     app.reset();
     clock().waitUntil([] { return false; }, 0.2);
-    HUD::shared().setRequestObserver({});
-    HUD::shared().setPanelFactory({});
-    DirectTextInput::resetState();
 }
 
 ControllerTest::Files::Files()
@@ -81,6 +58,9 @@ void ControllerTest::launch(std::vector<std::string> arguments)
     arguments.insert(arguments.begin(), "/usr/bin/veskaro-voice");
     platform::setLaunchArguments(arguments);
     app = std::make_shared<AppDelegate>();
+    processingFinished_ = 0;
+    app->recordKeyObserver
+        = [this](const PTTEvent& event) { processingFinished_ += event.kind == PTTEvent::Kind::processingFinished; };
     app->applicationDidFinishLaunching();
     clock().runUntilIdle();
 }
@@ -115,10 +95,7 @@ const HUD::Request* ControllerTest::lastBarShow() const
     return nullptr;
 }
 
-std::size_t ControllerTest::processingFinishedCount() const
-{
-    return app->eventCount(PTTEvent::Kind::processingFinished);
-}
+std::size_t ControllerTest::processingFinishedCount() const { return processingFinished_; }
 
 } // namespace veskaro::test
 

@@ -17,6 +17,7 @@
 #include "support/FakeUserDefaults.h"
 #include "support/FakeVoiceHUDPresenter.h"
 #include "support/FakeWorkspace.h"
+#include "support/FreshSingletons.h"
 #include "support/HttpClientProbe.h"
 #include "support/TestDictationService.h"
 
@@ -95,6 +96,7 @@ protected:
 
 private:
     std::vector<HUD::Request> barRequests_;
+    std::size_t processingFinished_ = 0;
     ScopedInstall<platform::UserDefaults> installDefaults_ { defaults };
     ScopedInstall<platform::CredentialStore> installCredentials_ { credentials };
     ScopedInstall<platform::HotKeys> installHotKeys_ { hotKeys };
@@ -111,6 +113,8 @@ private:
     ScopedInstall<platform::HttpClient> installHttp_ { http };
     ScopedInstall<platform::AudioCapture> installMicrophone_ { microphone };
     ScopedInstall<platform::AudioFiles> installFiles_ { files };
+    // Last: it resets the shared instances while the fakes above are installed.
+    FreshSingletons fresh_;
     ScopedInstall<platform::Bundles> installBundles_ { bundles };
 };
 

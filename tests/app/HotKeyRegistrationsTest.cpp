@@ -81,7 +81,6 @@ TEST_F(HotKeyRegistrationsTest, EscIsRegisteredOnceInBothFormsAndOneRefusalDoesN
     EXPECT_EQ(hotKeys.liveIds(), (std::multiset<std::uint32_t> { 3, 3 }));
     registrations.setEscRegistered(false);
     EXPECT_EQ(hotKeys.liveCount(), 0u);
-    EXPECT_FALSE(registrations.isEscRegistered());
 
     hotKeys.taken.insert({ escKey, 0 });
     registrations.setEscRegistered(true);

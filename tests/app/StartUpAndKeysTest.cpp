@@ -77,6 +77,28 @@ TEST_F(StartUp, LaterLaunchesOpenTheSettingsWindow)
     }
 }
 
+TEST_F(StartUp, WithoutATrayTheUserIsToldOnceAndTheSettingsWindowOpens)
+{
+    auto trayNotices = [&] {
+        return std::count_if(notifications.delivered.begin(), notifications.delivered.end(),
+            [](const auto& notice) { return notice.second == AppDelegate::noTrayHostMessage; });
+    };
+    for (bool host : { true, false }) {
+        SCOPED_TRACE(host);
+        status.hostAvailable = host;
+        notifications.delivered.clear();
+        VoiceSettingsWindowController::shared().close();
+        launch();
+        EXPECT_TRUE(OnboardingWindowController::shared().isShown());
+        advance(AppDelegate::trayHostCheckDelay);
+        EXPECT_EQ(VoiceSettingsWindowController::shared().isShown(), !host);
+        EXPECT_EQ(trayNotices(), host ? 0 : 1);
+        advance(10);
+        EXPECT_EQ(trayNotices(), host ? 0 : 1) << "once";
+        app.reset();
+    }
+}
+
 TEST_F(StartUp, PreviewLaunchArgumentsChooseTheWindowAndNothingElseStarts)
 {
     struct Case {

@@ -1,6 +1,6 @@
 #include "AtspiTree.h"
 
-#include "DesktopApplication.h"
+#include "Polling.h"
 
 #include <atspi/atspi.h>
 

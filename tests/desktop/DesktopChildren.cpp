@@ -1,4 +1,5 @@
 #include "DesktopChildren.h"
+#include "Polling.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>
@@ -9,6 +10,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
+#include <fstream>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -76,18 +79,48 @@ ChildProcess::~ChildProcess()
         ::close(in_);
 }
 
+QuietBus::QuietBus(const std::string& name)
+{
+    std::string runtime = std::getenv("XDG_RUNTIME_DIR");
+    std::string socket = runtime + "/" + name;
+    std::string config = socket + ".conf";
+    std::ofstream(config) << "<busconfig><type>session</type><listen>unix:path=" << socket
+                          << "</listen><policy context=\"default\"><allow send_destination=\"*\"/>"
+                             "<allow receive_sender=\"*\"/><allow own=\"*\"/></policy></busconfig>";
+    address_ = "unix:path=" + socket;
+    daemon_ = std::make_unique<ChildProcess>(
+        std::vector<std::string> { "dbus-daemon", "--nofork", "--config-file=" + config });
+    EXPECT_TRUE(eventually([&] { return std::filesystem::exists(socket); })) << "dbus-daemon did not start";
+}
+
+std::unique_ptr<ChildProcess> startSineSoundServer()
+{
+    auto server = std::make_unique<ChildProcess>(std::vector<std::string> { "pulseaudio", "-n", "--daemonize=no",
+        "--exit-idle-time=-1", "--disable-shm=true", "-F", "/dev/null",
+        "--load=module-native-protocol-unix auth-anonymous=1", "--load=module-sine-source rate=16000" });
+    std::string socket = std::string(std::getenv("XDG_RUNTIME_DIR")) + "/pulse/native";
+    EXPECT_TRUE(eventually([&] { return std::filesystem::exists(socket); })) << "pulseaudio did not start";
+    return server;
+}
+
+std::optional<int> ChildProcess::waitExit(std::chrono::milliseconds limit)
+{
+    if (pid_ <= 0)
+        return std::nullopt;
+    int status = 0;
+    if (!eventually([&] { return ::waitpid(pid_, &status, WNOHANG) == pid_; }, limit))
+        return std::nullopt;
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 void ChildProcess::stop()
 {
     if (pid_ <= 0)
         return;
     ::kill(pid_, SIGTERM);
-    for (int i = 0; i < 100; ++i) {
-        if (::waitpid(pid_, nullptr, WNOHANG) == pid_) {
-            pid_ = -1;
-            return;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    if (waitExit(std::chrono::seconds(2)))
+        return;
     ::kill(pid_, SIGKILL);
     ::waitpid(pid_, nullptr, 0);
     pid_ = -1;

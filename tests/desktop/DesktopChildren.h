@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QCoreApplication>
+
 #include <chrono>
 #include <condition_variable>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -29,6 +32,8 @@ public:
     // Reads lines until one starts with `prefix`; answers it.
     std::optional<std::string> waitFor(const std::string& prefix, std::chrono::milliseconds timeout);
     void send(const std::string& line);
+    // The exit status once the child has ended by itself within the limit (-1 for a signal).
+    std::optional<int> waitExit(std::chrono::milliseconds limit);
     // Ends the child (SIGTERM, then SIGKILL) and waits for it.
     void stop();
 
@@ -44,6 +49,23 @@ private:
     bool ended_ = false;
     std::thread reader_;
 };
+
+// A session bus of the application's own that starts no services (the session's keyring would be
+// activated by the first stored token and ask for a new keyring's password, grabbing the keyboard).
+// Its socket is `name` in $XDG_RUNTIME_DIR.
+class QuietBus {
+public:
+    explicit QuietBus(const std::string& name);
+    const std::string& address() const { return address_; }
+
+private:
+    std::string address_;
+    std::unique_ptr<ChildProcess> daemon_;
+};
+
+// A private sound server whose default source is a sine tone, so that a recorder hears something; on
+// the session's runtime folder socket.
+std::unique_ptr<ChildProcess> startSineSoundServer();
 
 // Hex of bytes, so that texts travel as one field of one line.
 std::string hex(const std::string& bytes);
@@ -74,6 +96,19 @@ std::map<std::string, std::string> clipboardSeenByQt();
 
 // A field name as a test parameter name ("gtk entry" → "gtk_entry").
 std::string parameterName(std::string field);
+
+// Runs this process's event loop until `condition` holds; false when the timeout passed first.
+template <class Condition>
+bool spinUntil(Condition condition, std::chrono::milliseconds timeout = std::chrono::seconds(10))
+{
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
 
 // Turns the accessibility bus on, as a user does in the desktop's accessibility settings.
 void enableAccessibilityBus();

@@ -20,17 +20,6 @@ using namespace std::chrono_literals;
 using Kind = DirectInputOutcome::Kind;
 namespace linux_impl = platform::linux_impl;
 
-template <class Condition> bool spinUntil(Condition condition, std::chrono::milliseconds timeout = 10s)
-{
-    auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
-
 class Engine : public ::testing::Test {
 protected:
     void SetUp() override

@@ -1,19 +1,24 @@
 // The main road with the real executable: the GTK 3 entry of another process has the focus, ⌃⌥D is held
 // and released through XTest while the sound server plays a tone, the local dictation service answers
 // a Japanese text, the text is read back from the entry, and ⌃⌥Z removes it again.
-#include "DesktopApplication.h"
+#include "ApplicationBus.h"
 #include "DesktopChildren.h"
+#include "Polling.h"
+#include "XServer.h"
 #include "support/TestDictationService.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 namespace veskaro::desktoptest {
 namespace {
 
 using namespace std::chrono_literals;
+using namespace keycode;
 
 // The application, its dictation service and sound, and a GTK entry with the focus.
 class MainRoad : public ::testing::Test {
@@ -22,12 +27,12 @@ protected:
     {
         ASSERT_TRUE(std::getenv("DISPLAY") && std::getenv("XDG_RUNTIME_DIR")) << "run inside scripts/desktop-session";
         service.script("/api/dictate", test::ScriptedAnswer::text(spoken));
-        sound = startSineMicrophone();
-        ASSERT_TRUE(sound) << "no sound server";
+        // A sound server whose default source is a tone: the recording has something in it.
+        sound = startSineSoundServer();
         bus = std::make_unique<ApplicationBus>("main-road-bus");
         app = std::make_unique<ChildProcess>(std::vector<std::string> { VESKARO_EXECUTABLE },
             std::vector<std::pair<std::string, std::string>> {
-                { "VESKARO_API_BASE", service.baseUrl() }, { "DBUS_SESSION_BUS_ADDRESS", bus->address } });
+                { "VESKARO_API_BASE", service.baseUrl() }, { "DBUS_SESSION_BUS_ADDRESS", bus->address() } });
         ASSERT_TRUE(eventually([&] { return keyboard.grabbedElsewhere(keyD, controlAlt); }, 20s)) << "⌃⌥D not grabbed";
         // The entry opens after the application's own windows, so that it has the focus.
         std::this_thread::sleep_for(1s);
@@ -37,7 +42,7 @@ protected:
 
     void dictate()
     {
-        keyboard.press({ controlL, altL, keyD }, 1200ms);
+        keyboard.chord({ controlL, altL, keyD }, 1200ms);
         ASSERT_EQ(waitForFieldText(*window, "gtk entry", spoken, 20s), spoken)
             << "dictation requests the service saw: " << service.received("/api/dictate").size();
     }
@@ -45,7 +50,7 @@ protected:
     const std::string spoken = "音声で入力した日本語の文章です。";
     const std::uint16_t controlAlt = XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1;
     test::TestDictationService service;
-    Keyboard keyboard;
+    XServer keyboard;
     std::unique_ptr<ChildProcess> sound;
     std::unique_ptr<ApplicationBus> bus;
     std::unique_ptr<ChildProcess> app;
@@ -67,7 +72,7 @@ TEST_F(MainRoad, TheUndoKeyRemovesTheInsertedText)
     auto deadline = std::chrono::steady_clock::now() + 3s;
     std::optional<std::string> text;
     do {
-        keyboard.press({ controlL, altL, keyZ }, 100ms);
+        keyboard.chord({ controlL, altL, keyZ }, 100ms);
         text = waitForFieldText(*window, "gtk entry", "", 1500ms);
     } while (text != "" && std::chrono::steady_clock::now() < deadline);
     EXPECT_EQ(text, "");

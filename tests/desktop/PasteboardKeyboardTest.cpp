@@ -194,15 +194,15 @@ TEST_F(KeyboardTest, RefusesKeysWhileTheUserHoldsAModifierAndLogsWhatItPosts)
     sync(c);
     // The user's Control key was not ours; the paste key's is, once.
     auto& log = platform::linux_impl::syntheticKeyLog();
-    EXPECT_FALSE(log.takeIfOurs(control, true));
+    EXPECT_FALSE(log.takeIfOurs(control, true, true));
     KeyboardEvent paste { platform::vKeyCode, true, platform::commandFlag, 0, {} };
     ASSERT_TRUE(keyboard.create(paste));
     ASSERT_TRUE(keyboard.post(paste));
     paste.keyDown = false;
     ASSERT_TRUE(keyboard.post(paste));
-    EXPECT_TRUE(log.takeIfOurs(control, true));
-    EXPECT_TRUE(log.takeIfOurs(control, false));
-    EXPECT_FALSE(log.takeIfOurs(control, true));
+    EXPECT_TRUE(log.takeIfOurs(control, true, true));
+    EXPECT_TRUE(log.takeIfOurs(control, false, true));
+    EXPECT_FALSE(log.takeIfOurs(control, true, true));
 }
 
 TEST(KeyboardEvents, CreatesOnlyTheUnicodeAndThePasteKey)

@@ -1,9 +1,11 @@
 // The settings window of the real executable in a desktop session, driven as a user drives it: through
 // its accessibility tree (as a screen reader or a test tool does), keys typed through XTest, the tray
 // menu through the StatusNotifierItem menu a tray host shows, and GTK entries of another process.
+#include "ApplicationBus.h"
 #include "AtspiTree.h"
-#include "DesktopApplication.h"
 #include "DesktopChildren.h"
+#include "Polling.h"
+#include "XServer.h"
 #include "support/TestDictationService.h"
 
 #include <QDBusConnection>
@@ -25,7 +27,10 @@ namespace veskaro::desktoptest {
 namespace {
 
 using namespace std::chrono_literals;
+using namespace keycode;
 namespace fs = std::filesystem;
+
+constexpr std::uint8_t keyB = 56, keyC = 54, keyK = 45, keyW = 25, returnKey = 36;
 
 constexpr std::uint16_t controlAlt = XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1;
 
@@ -62,8 +67,7 @@ protected:
     {
         ASSERT_TRUE(std::getenv("DISPLAY") && std::getenv("XDG_RUNTIME_DIR")) << "run inside scripts/desktop-session";
         service.script("/api/dictate", test::ScriptedAnswer::text(spoken));
-        sound = startSineMicrophone();
-        ASSERT_TRUE(sound) << "no sound server";
+        sound = startSineSoundServer();
         bus = std::make_unique<ApplicationBus>("settings-bus", true);
 
         // The guide was seen before: every launch opens the settings window.
@@ -81,7 +85,7 @@ protected:
     {
         return std::make_unique<ChildProcess>(std::vector<std::string> { VESKARO_EXECUTABLE },
             std::vector<std::pair<std::string, std::string>> {
-                { "VESKARO_API_BASE", service.baseUrl() }, { "DBUS_SESSION_BUS_ADDRESS", bus->address } });
+                { "VESKARO_API_BASE", service.baseUrl() }, { "DBUS_SESSION_BUS_ADDRESS", bus->address() } });
     }
 
     // The node of the settings window named so, on screen.
@@ -106,14 +110,14 @@ protected:
     {
         entry = std::make_unique<ChildProcess>(fieldWindow("gtk entry"));
         ASSERT_TRUE(entry->waitFor("focused", 20s));
-        keyboard.press(keys, 1200ms);
+        keyboard.chord(keys, 1200ms);
         ASSERT_EQ(waitForFieldText(*entry, "gtk entry", spoken, 20s), spoken)
             << "dictation requests the service saw: " << service.received("/api/dictate").size();
     }
 
     const std::string spoken = "設定のとおりに入力した文章です。";
     test::TestDictationService service;
-    Keyboard keyboard;
+    XServer keyboard;
     std::unique_ptr<ChildProcess> sound;
     std::unique_ptr<ApplicationBus> bus;
     std::unique_ptr<ChildProcess> app;
@@ -211,13 +215,13 @@ bool clickTrayRow(const std::string& busAddress, const std::string& label)
 TEST_F(SettingsOnDesktop, OpensAtLaunchFromTheTrayAndOnReopen)
 {
     // Ctrl+W closes it; it only goes off screen.
-    keyboard.press({ controlL, keyW }, 50ms);
+    keyboard.chord({ controlL, keyW }, 50ms);
     ASSERT_TRUE(windowGone(10s)) << "Ctrl+W did not close the window";
-    ASSERT_TRUE(eventually([&] { return clickTrayRow(bus->address, "設定を開く…"); }, 20s))
+    ASSERT_TRUE(eventually([&] { return clickTrayRow(bus->address(), "設定を開く…"); }, 20s))
         << "no tray menu row \"設定を開く…\"";
     EXPECT_TRUE(windowShowing(10s)) << "the tray's row did not show the window";
 
-    keyboard.press({ controlL, keyW }, 50ms);
+    keyboard.chord({ controlL, keyW }, 50ms);
     ASSERT_TRUE(windowGone(10s));
     auto second = launch();
     EXPECT_TRUE(windowShowing(10s)) << "a second launch asks the running one to reopen its window";
@@ -273,9 +277,9 @@ TEST_F(SettingsOnDesktop, ASearchFieldKeepsItsCaretAcrossRefreshes)
     AccessibleNode search = node("登録単語を検索");
     ASSERT_TRUE(search.grabFocus());
     ASSERT_TRUE(eventually([&] { return search.focused(); }, 5s));
-    keyboard.press({ keyA }, 30ms);
-    keyboard.press({ keyB }, 30ms);
-    keyboard.press({ keyC }, 30ms);
+    keyboard.chord({ keyA }, 30ms);
+    keyboard.chord({ keyB }, 30ms);
+    keyboard.chord({ keyC }, 30ms);
     ASSERT_TRUE(eventually([&] { return search.text() == "abc"; }, 5s)) << search.text();
     ASSERT_TRUE(search.setCaret(1));
     // Two refreshes seen at work: a login item made and removed behind the window shows each time.
@@ -301,15 +305,15 @@ TEST_F(SettingsOnDesktop, TheKeyRecorderTakesANewCombinationThatThenDictates)
     ASSERT_TRUE(waitForNode(*tree, "キーを押してください", {}, 10s)) << "the recorder did not open";
     EXPECT_TRUE(eventually([&] { return !keyboard.grabbedElsewhere(keyD, controlAlt); }, 10s))
         << "the keys are suspended while it records";
-    keyboard.press({ controlL, altL, keyD }, 1200ms);
+    keyboard.chord({ controlL, altL, keyD }, 1200ms);
 
-    keyboard.down(controlL);
-    keyboard.down(altL);
-    keyboard.press({ keyK }, 50ms);
-    keyboard.up(altL);
-    keyboard.up(controlL);
+    keyboard.key(controlL, true);
+    keyboard.key(altL, true);
+    keyboard.chord({ keyK }, 50ms);
+    keyboard.key(altL, false);
+    keyboard.key(controlL, false);
     ASSERT_TRUE(waitForNode(*tree, "読み取ったキー：⌃⌥K", {}, 10s)) << "the recorder did not read ⌃⌥K";
-    keyboard.press({ returnKey }, 50ms);
+    keyboard.chord({ returnKey }, 50ms);
     EXPECT_TRUE(eventually([&] { return !tree->find("読み取ったキー：⌃⌥K").has_value(); }, 10s))
         << "Return saves and closes";
     EXPECT_TRUE(service.received("/api/dictate").empty()) << "⌃⌥D started nothing while the recorder was open";

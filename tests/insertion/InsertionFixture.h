@@ -4,6 +4,7 @@
 #include "insertion/DirectTextInput.h"
 #include "insertion/DirectUtf16.h"
 #include "support/FakeDesktop.h"
+#include "support/FreshSingletons.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +13,6 @@ namespace veskaro::test {
 // A desktop with one focused editor (pid 42) and an engine without left-overs from other tests.
 class InsertionTest : public ::testing::Test {
 protected:
-    InsertionTest() { DirectTextInput::resetState(); }
-    ~InsertionTest() override { DirectTextInput::resetState(); }
-
     std::shared_ptr<FakeElement> field(
         std::u16string value = u"", platform::AXRange selection = { 0, 0 }, std::string bundle = "org.example.editor")
     {
@@ -73,6 +71,7 @@ protected:
     }
 
     FakeDesktop desktop;
+    FreshSingletons fresh; // after the desktop: the engine's statics go before the clock they ran on
 };
 
 inline std::string u8(const std::u16string& text) { return utf16::toUtf8(text); }

@@ -20,6 +20,7 @@ public:
     }
     void setToolTip(const std::string& text) override { toolTip = text; }
     void setMenu(std::shared_ptr<platform::Menu> newMenu) override { menu = std::move(newMenu); }
+    bool isHostAvailable() const override { return hostAvailable; }
 
     void open()
     {
@@ -31,6 +32,7 @@ public:
     std::string symbol() const { return images.empty() ? std::string() : images.back().symbol; }
 
     bool visible = false;
+    bool hostAvailable = true;
     std::vector<StatusImage> images;
     std::string toolTip;
     std::shared_ptr<platform::Menu> menu;

@@ -1,6 +1,7 @@
 #include "platform/linux/DBusSingleInstance.h"
 
 #include "platform/Dispatch.h"
+#include "platform/linux/Logging.h"
 
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -10,6 +11,10 @@
 
 namespace veskaro::platform::linux_impl {
 
+namespace {
+constexpr int reopenTimeoutMs = 5000;
+}
+
 DBusSingleInstance::DBusSingleInstance(QDBusConnection bus)
     : bus_(std::move(bus))
 {
@@ -17,8 +22,10 @@ DBusSingleInstance::DBusSingleInstance(QDBusConnection bus)
 
 bool DBusSingleInstance::claim(std::function<void()> onReopen)
 {
-    if (!bus_.isConnected())
+    if (!bus_.isConnected()) {
+        qCDebug(logDBus) << "no session bus: a second instance cannot be told apart";
         return true;
+    }
     onReopen_ = std::move(onReopen);
     // The object first, so that a launch that sees the name can always reach it.
     bus_.registerObject(objectPath, this, QDBusConnection::ExportScriptableSlots);
@@ -27,7 +34,10 @@ bool DBusSingleInstance::claim(std::function<void()> onReopen)
     bus_.unregisterObject(objectPath);
     onReopen_ = nullptr;
     QDBusMessage call = QDBusMessage::createMethodCall(serviceName, objectPath, serviceName, "Reopen");
-    bus_.call(call, QDBus::Block, 5000);
+    QDBusMessage answer = bus_.call(call, QDBus::Block, reopenTimeoutMs);
+    if (answer.type() == QDBusMessage::ErrorMessage)
+        qCDebug(logDBus) << "the running instance did not take the reopen request within" << reopenTimeoutMs
+                         << "ms:" << answer.errorName() << answer.errorMessage();
     return false;
 }
 
@@ -37,8 +47,10 @@ void DBusSingleInstance::Reopen()
 {
     if (calledFromDBus()) {
         QDBusReply<uint> uid = connection().interface()->serviceUid(message().service());
-        if (!uid.isValid() || uid.value() != ::getuid())
+        if (!uid.isValid() || uid.value() != ::getuid()) {
+            qCDebug(logDBus) << "reopen refused: the caller is not this user";
             return;
+        }
     }
     if (onReopen_)
         mainQueue().async([callback = onReopen_] { callback(); });

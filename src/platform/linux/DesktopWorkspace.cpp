@@ -1,5 +1,7 @@
 #include "platform/linux/DesktopWorkspace.h"
 
+#include "platform/linux/Logging.h"
+
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -169,10 +171,14 @@ bool spawnDetached(const Arguments& arguments, const std::string& searchPath)
 bool DesktopWorkspace::openSettingsPane(const std::string& paneId, const std::optional<std::string>& anchor)
 {
     const std::string searchPath = environment("PATH");
+    std::string tried;
     for (const Arguments& command : settingsCommands(paneId, anchor, environment("XDG_CURRENT_DESKTOP"))) {
         if (spawnDetached(command, searchPath))
             return true;
+        tried += (tried.empty() ? "" : ", ") + command.front();
     }
+    qCDebug(logDesktop) << "no settings program opened the pane" << paneId.c_str() << anchor.value_or("").c_str()
+                        << "tried:" << (tried.empty() ? "none for this pane" : tried.c_str());
     return false;
 }
 
@@ -185,9 +191,15 @@ bool DesktopWorkspace::openURL(const std::string& url)
             return openSettingsPane(rest, std::nullopt);
         return openSettingsPane(rest.substr(0, query), rest.substr(query + 1));
     }
-    if (!isAbsoluteURL(url))
+    if (!isAbsoluteURL(url)) {
+        qCDebug(logDesktop) << "refused to open a text that is no absolute URL";
         return false;
-    return spawnDetached({ "xdg-open", url }, environment("PATH"));
+    }
+    if (spawnDetached({ "xdg-open", url }, environment("PATH")))
+        return true;
+    // The scheme only: the rest of the address may be private.
+    qCDebug(logDesktop) << "xdg-open could not be started for a" << url.substr(0, url.find(':')).c_str() << "URL";
+    return false;
 }
 
 } // namespace veskaro::platform::linux_impl

@@ -11,6 +11,7 @@ Q_LOGGING_CATEGORY(logXTest, "veskaro.xtest", QtWarningMsg)
 Q_LOGGING_CATEGORY(logHttp, "veskaro.http", QtWarningMsg)
 Q_LOGGING_CATEGORY(logAudio, "veskaro.audio", QtWarningMsg)
 Q_LOGGING_CATEGORY(logDBus, "veskaro.dbus", QtWarningMsg)
+Q_LOGGING_CATEGORY(logDesktop, "veskaro.desktop", QtWarningMsg)
 Q_LOGGING_CATEGORY(logUpdate, "veskaro.update", QtWarningMsg)
 
 } // namespace veskaro::platform::linux_impl

@@ -1,15 +1,20 @@
 #include "platform/linux/QtStatusItem.h"
 
+#include "platform/linux/Logging.h"
+
 #include <QApplication>
+#include <QCursor>
 #include <QFont>
 #include <QIcon>
 #include <QMenu>
 #include <QPainter>
-#include <QPalette>
+#include <QPainterPath>
 #include <QPixmap>
 #include <QSystemTrayIcon>
 #include <QTimer>
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 
 namespace veskaro::platform::linux_impl {
@@ -22,33 +27,56 @@ QChar glyphFor(const std::string& symbolName)
     static const std::map<std::string, char16_t> glyphs {
         { "mic.fill", 0xE029 }, // mic
         { "mic", 0xE02A }, // mic_none
-        { "ellipsis.circle", 0xE5D3 }, // more_horiz
+        { "ellipsis.circle", 0xEF64 }, // pending
         { "checkmark.circle.fill", 0xE86C }, // check_circle
     };
     auto found = glyphs.find(symbolName);
     return QChar(found != glyphs.end() ? found->second : char16_t(0xE029));
 }
 
-QIcon symbolIcon(const std::string& symbolName, std::optional<Color> tint, bool isTemplate)
+QColor qcolor(const Color& colour)
 {
-    QColor colour = QApplication::palette().color(QPalette::WindowText);
-    if (!isTemplate && tint)
-        colour = QColor::fromRgbF(float(tint->red), float(tint->green), float(tint->blue), float(tint->alpha));
-    QIcon icon;
-    for (int size : { 16, 22, 24, 32, 48 }) {
-        QPixmap pixmap(size, size);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        QFont font("Material Icons");
-        font.setPixelSize(size);
-        painter.setFont(font);
-        painter.setPen(colour);
-        painter.drawText(pixmap.rect(), Qt::AlignCenter, QString(glyphFor(symbolName)));
-        painter.end();
-        icon.addPixmap(pixmap);
-    }
-    return icon;
+    return QColor::fromRgbF(float(colour.red), float(colour.green), float(colour.blue), float(colour.alpha));
 }
+
+// Relative luminance of an sRGB colour.
+double luminance(const QColor& colour)
+{
+    auto linear = [](double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) + 0.0722 * linear(colour.blueF());
+}
+
+const QColor lightGlyph(245, 245, 245);
+const QColor darkOutline(24, 24, 24, 230);
+const QColor lightOutline(250, 250, 250, 230);
+
+} // namespace
+
+QImage drawStatusSymbol(const std::string& symbolName, std::optional<Color> tint, bool isTemplate, int size)
+{
+    QColor fill = !isTemplate && tint ? qcolor(*tint) : lightGlyph;
+    // The outline that stands out more from the fill: a panel of the fill's lightness then sees the
+    // outline, any other panel the fill.
+    double fillLuminance = luminance(fill);
+    QColor outline = (fillLuminance + 0.05) / 0.05 > 1.05 / (fillLuminance + 0.05) ? darkOutline : lightOutline;
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QFont font("Material Icons");
+    // A little smaller than the square, so that the outline stays inside it.
+    double outlineWidth = std::max(1.5, size / 14.0);
+    font.setPixelSize(int(size - 2 * outlineWidth));
+    QPainterPath glyph;
+    glyph.addText(0, 0, font, QString(glyphFor(symbolName)));
+    QRectF bounds = glyph.boundingRect();
+    glyph.translate(QPointF(size / 2.0, size / 2.0) - bounds.center());
+    painter.strokePath(glyph, QPen(outline, 2 * outlineWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.fillPath(glyph, fill);
+    return image;
+}
+
+namespace {
 
 void addRows(QMenu* target, const std::vector<MenuRowPtr>& rows)
 {
@@ -91,6 +119,12 @@ QtStatusItem::QtStatusItem()
             menu_->willOpen();
         rebuild();
     });
+    // The right button opens the context menu by itself; the left one opens the same menu, as a
+    // status item does.
+    connect(tray_.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger && !qmenu_->isVisible())
+            qmenu_->popup(QCursor::pos());
+    });
 }
 
 QtStatusItem::~QtStatusItem() = default;
@@ -105,9 +139,30 @@ void QtStatusItem::setVisible(bool visible)
 
 void QtStatusItem::setImage(const std::string& symbolName, std::optional<Color> tint, bool isTemplate)
 {
-    tray_->setIcon(symbolIcon(symbolName, tint, isTemplate));
+    tray_->setIcon(icon(symbolName, tint, isTemplate));
     if (visible_ && !tray_->isVisible())
         tray_->setVisible(true);
+}
+
+const QIcon& QtStatusItem::icon(const std::string& symbolName, std::optional<Color> tint, bool isTemplate)
+{
+    Color colour = tint.value_or(Color {});
+    IconKey key { symbolName, tint.has_value(), colour.red, colour.green, colour.blue, colour.alpha, isTemplate };
+    auto found = icons_.find(key);
+    if (found != icons_.end())
+        return found->second;
+    QIcon made;
+    for (int size : { 16, 22, 24, 32, 48 })
+        made.addPixmap(QPixmap::fromImage(drawStatusSymbol(symbolName, tint, isTemplate, size)));
+    return icons_.emplace(key, made).first->second;
+}
+
+bool QtStatusItem::isHostAvailable() const
+{
+    bool available = QSystemTrayIcon::isSystemTrayAvailable();
+    if (!available)
+        qCDebug(logDesktop) << "no tray: neither a StatusNotifier host nor a system tray";
+    return available;
 }
 
 void QtStatusItem::setToolTip(const std::string& text) { tray_->setToolTip(QString::fromStdString(text)); }

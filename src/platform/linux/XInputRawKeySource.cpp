@@ -146,7 +146,7 @@ void XInputRawKeySource::handleRaw(bool press, std::uint8_t keycode, bool repeat
     }
 
     SyntheticKeyLog& ours = syntheticKeyLog();
-    if (ours.isTemporaryKeycode(keycode) || ours.takeIfOurs(keycode, press))
+    if (ours.takeIfOurs(keycode, press, true))
         return;
 
     bool grabbed = false;

@@ -1,12 +1,18 @@
 #include "platform/linux/XTestKeyboardEvents.h"
 
+#include "platform/linux/Logging.h"
 #include "platform/linux/SyntheticKeyLog.h"
 
 #include <xcb/xtest.h>
+// xkb.h names a member `explicit`.
+#define explicit xkb_explicit
+#include <xcb/xkb.h>
+#undef explicit
 #include <xkbcommon/xkbcommon.h>
 
 #include <algorithm>
 #include <set>
+#include <thread>
 
 namespace veskaro::platform::linux_impl {
 
@@ -15,7 +21,10 @@ namespace {
 constexpr std::uint32_t keysymControlL = 0xffe3;
 constexpr std::uint32_t keysymV = 0x0076;
 constexpr std::uint32_t keysymNumLock = 0xff7f;
-constexpr std::size_t lockModifierIndex = 1;
+// How often a ping's answer is looked for while the main thread goes on.
+constexpr double pongPollInterval = 0.005;
+// Characters created and never posted are forgotten beyond this many.
+constexpr std::size_t createdLimit = 4096;
 
 bool isPasteKey(const KeyboardEvent& event)
 {
@@ -57,7 +66,31 @@ void appendUtf16(std::u16string& out, char32_t scalar)
     }
 }
 
+XcbPtr<xcb_get_property_reply_t> property(
+    xcb_connection_t* c, xcb_window_t window, xcb_atom_t atom, xcb_atom_t type, std::uint32_t length)
+{
+    return XcbPtr<xcb_get_property_reply_t>(
+        xcb_get_property_reply(c, xcb_get_property(c, 0, window, atom, type, 0, length), nullptr));
+}
+
 } // namespace
+
+std::vector<std::uint32_t> nextKeysymBatch(
+    const std::vector<std::vector<std::uint32_t>>& characters, std::size_t capacity)
+{
+    std::vector<std::uint32_t> batch;
+    for (const auto& character : characters) {
+        std::vector<std::uint32_t> added;
+        for (std::uint32_t keysym : character)
+            if (std::find(batch.begin(), batch.end(), keysym) == batch.end()
+                && std::find(added.begin(), added.end(), keysym) == added.end())
+                added.push_back(keysym);
+        if (batch.size() + added.size() > capacity)
+            break;
+        batch.insert(batch.end(), added.begin(), added.end());
+    }
+    return batch;
+}
 
 XTestKeyboardEvents::XTestKeyboardEvents()
 {
@@ -69,37 +102,28 @@ XTestKeyboardEvents::XTestKeyboardEvents()
     std::uint8_t count = std::uint8_t(setup->max_keycode - setup->min_keycode + 1);
     XcbPtr<xcb_get_keyboard_mapping_reply_t> mapping(
         xcb_get_keyboard_mapping_reply(c, xcb_get_keyboard_mapping(c, minKeycode_, count), nullptr));
-    XcbPtr<xcb_get_modifier_mapping_reply_t> modifiers(
-        xcb_get_modifier_mapping_reply(c, xcb_get_modifier_mapping(c), nullptr));
-    if (!mapping || !modifiers || mapping->keysyms_per_keycode == 0)
+    if (!mapping || mapping->keysyms_per_keycode == 0)
         return;
     keysymsPerKeycode_ = mapping->keysyms_per_keycode;
     const xcb_keysym_t* keysyms = xcb_get_keyboard_mapping_keysyms(mapping.get());
     mapping_.assign(keysyms, keysyms + xcb_get_keyboard_mapping_keysyms_length(mapping.get()));
+    readNumLockMask();
 
-    const xcb_keycode_t* modifierKeys = xcb_get_modifier_mapping_keycodes(modifiers.get());
-    std::set<std::uint8_t> modifierSet(
-        modifierKeys, modifierKeys + xcb_get_modifier_mapping_keycodes_length(modifiers.get()));
-    for (std::size_t index = 0; index < count; ++index) {
-        auto first = mapping_.begin() + std::ptrdiff_t(index * keysymsPerKeycode_);
-        bool empty = std::all_of(first, first + keysymsPerKeycode_, [](std::uint32_t k) { return k == 0; });
-        std::uint8_t keycode = std::uint8_t(minKeycode_ + index);
-        if (empty && !modifierSet.contains(keycode))
-            spare_.push_back(keycode);
-    }
+    spares_ = std::make_unique<SpareKeycodes>(c, connection_.root());
     controlKeycode_ = findKeycode(keysymControlL).value_or(0);
     vKeycode_ = findKeycode(keysymV).value_or(0);
-    syntheticKeyLog().setTemporaryKeycodes({ spare_.begin(), spare_.end() });
+    syntheticKeyLog().setTemporaryKeycodes({ spares_->keycodes().begin(), spares_->keycodes().end() });
+    protocolsAtom_ = internAtom(c, "WM_PROTOCOLS");
+    pingAtom_ = internAtom(c, "_NET_WM_PING");
+    activeWindowAtom_ = internAtom(c, "_NET_ACTIVE_WINDOW");
     available_ = controlKeycode_ != 0;
 }
 
 XTestKeyboardEvents::~XTestKeyboardEvents()
 {
-    if (restoreItem_)
-        restoreItem_->cancel();
+    cancelRestore();
     if (available_) {
-        for (std::uint8_t keycode : pressed_)
-            fake(false, keycode);
+        releasePressed();
         restoreBindings();
     }
 }
@@ -113,6 +137,21 @@ std::optional<std::uint8_t> XTestKeyboardEvents::findKeycode(std::uint32_t keysy
     return std::nullopt;
 }
 
+std::optional<XTestKeyboardEvents::Keysyms> XTestKeyboardEvents::keysymsFor(const std::u16string& text) const
+{
+    auto scalars = scalarsOf(text);
+    if (!scalars || !spares_ || scalars->size() > spares_->keycodes().size())
+        return std::nullopt;
+    Keysyms keysyms;
+    for (char32_t scalar : *scalars) {
+        std::uint32_t keysym = xkb_utf32_to_keysym(scalar);
+        if (keysym == XKB_KEY_NoSymbol)
+            return std::nullopt;
+        keysyms.push_back(keysym);
+    }
+    return keysyms;
+}
+
 std::optional<KeyboardEvent> XTestKeyboardEvents::create(const KeyboardEvent& request)
 {
     if (!available_ || request.autorepeat != 0)
@@ -121,17 +160,18 @@ std::optional<KeyboardEvent> XTestKeyboardEvents::create(const KeyboardEvent& re
         return request;
     if (!isUnicodeKey(request))
         return std::nullopt;
-    auto scalars = scalarsOf(request.unicodeString);
-    if (!scalars || scalars->size() > spare_.size())
+    auto keysyms = keysymsFor(request.unicodeString);
+    if (!keysyms)
         return std::nullopt;
     KeyboardEvent event = request;
     event.unicodeString.clear();
-    for (char32_t scalar : *scalars) {
-        std::uint32_t keysym = xkb_utf32_to_keysym(scalar);
-        if (keysym == XKB_KEY_NoSymbol)
-            return std::nullopt;
-        // What the target will see is what the keysym stands for, which is not always the scalar.
+    // What the target will see is what the keysym stands for, which is not always the scalar.
+    for (std::uint32_t keysym : *keysyms)
         appendUtf16(event.unicodeString, xkb_keysym_to_utf32(keysym));
+    if (request.keyDown && event.unicodeString == request.unicodeString) {
+        created_.push_back(request.unicodeString);
+        if (created_.size() > createdLimit)
+            created_.pop_front();
     }
     return event;
 }
@@ -140,182 +180,180 @@ bool XTestKeyboardEvents::post(const KeyboardEvent& event)
 {
     if (!available_)
         return false;
-    discardEvents();
-    if (!event.keyDown) {
-        // A key-up is never refused: a key left down would repeat in the target.
-        for (std::uint8_t keycode : pressed_)
-            fake(false, keycode);
-        bool delivered = pressed_.empty() || flushAndCheck();
-        pressed_.clear();
-        return delivered;
-    }
-    if (!pressed_.empty() || userHoldsModifiers())
+    handleEvents();
+    if (!event.keyDown)
+        return releasePressed();
+    auto state = keyboardState();
+    if (!pressed_.empty() || !state)
         return false;
 
     if (isPasteKey(event)) {
-        if (!vKeycode_) {
-            auto keycode = keycodeFor(keysymV, {});
-            if (!keycode)
-                return false;
-            vKeycode_ = *keycode;
-        }
+        auto keycode = keycodeFor(keysymV, state->capsLock);
+        if (!keycode)
+            return false;
         fake(true, controlKeycode_);
-        fake(true, vKeycode_);
-        pressed_ = { vKeycode_, controlKeycode_ };
+        fake(true, *keycode);
+        pressed_ = { *keycode, controlKeycode_ };
         return flushAndCheck();
     }
     if (!isUnicodeKey(event))
         return false;
-    auto scalars = scalarsOf(event.unicodeString);
-    if (!scalars)
-        return false;
+    // The text's characters still to come, from this one on: they are bound together.
+    std::vector<std::u16string> upcoming { event.unicodeString };
+    if (auto at = std::find(created_.begin(), created_.end(), event.unicodeString); at != created_.end()) {
+        upcoming.insert(upcoming.end(), std::next(at), created_.end());
+        created_.erase(created_.begin(), std::next(at));
+    }
+    std::vector<Keysyms> characters;
+    for (const auto& text : upcoming)
+        if (auto keysyms = keysymsFor(text))
+            characters.push_back(*keysyms);
+    auto keysyms = keysymsFor(event.unicodeString);
+    return keysyms && bindFor(*keysyms, characters, state->capsLock) && pressCharacter(*keysyms, state->capsLock);
+}
+
+std::size_t XTestKeyboardEvents::type(
+    const std::vector<std::u16string>& characters, const std::function<bool()>& mayContinue)
+{
+    if (!available_)
+        return 0;
+    handleEvents();
+    cancelRestore();
+    std::vector<Keysyms> text;
+    for (const auto& character : characters) {
+        auto event = create({ spaceKeyCode, false, 0, 0, character });
+        auto keysyms = keysymsFor(character);
+        if (!event || event->unicodeString != character || !keysyms)
+            return 0;
+        text.push_back(*keysyms);
+    }
+    std::size_t typed = 0;
+    for (; typed < text.size(); ++typed) {
+        if ((mayContinue && !mayContinue()) || !pressed_.empty())
+            break;
+        auto state = keyboardState();
+        if (!state || !bindFor(text[typed], { text.begin() + std::ptrdiff_t(typed), text.end() }, state->capsLock)
+            || !pressCharacter(text[typed], state->capsLock) || !releasePressed())
+            break;
+    }
+    if (typed < text.size())
+        qCDebug(logXTest) << "typing stopped after" << typed << "of" << text.size() << "characters";
+    restoreOnceCaughtUp();
+    return typed;
+}
+
+void XTestKeyboardEvents::endText()
+{
+    created_.clear();
+    restoreOnceCaughtUp();
+}
+
+// Binds the batch of characters starting with `character` unless it is bound already. A keycode
+// that typed one of our keys is rebound only once the target has caught up with that key.
+bool XTestKeyboardEvents::bindFor(const Keysyms& character, const std::vector<Keysyms>& upcoming, bool capsLock)
+{
+    auto bound = [&](const Keysyms& keysyms) {
+        return std::all_of(
+            keysyms.begin(), keysyms.end(), [&](std::uint32_t keysym) { return spares_->keycodeOf(keysym, capsLock); });
+    };
+    if (bound(character))
+        return true;
+    auto batch = nextKeysymBatch(upcoming, spares_->keycodes().size());
+    auto mayRebind = [this](const std::vector<std::uint8_t>&) { return waitForCatchUp(); };
+    // A spare taken meanwhile by another client leaves fewer: try once more without it.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (spares_->bind(batch, capsLock, mayRebind))
+            return bound(character);
+        batch = nextKeysymBatch(upcoming, spares_->keycodes().size());
+    }
+    qCDebug(logXTest) << "no spare keycodes could be bound for the text";
+    return false;
+}
+
+bool XTestKeyboardEvents::pressCharacter(const Keysyms& keysyms, bool capsLock)
+{
     std::vector<std::uint8_t> keycodes;
-    for (char32_t scalar : *scalars) {
-        std::uint32_t keysym = xkb_utf32_to_keysym(scalar);
-        auto keycode = keysym == XKB_KEY_NoSymbol ? std::nullopt : keycodeFor(keysym, keycodes);
+    for (std::uint32_t keysym : keysyms) {
+        auto keycode = spares_->keycodeOf(keysym, capsLock);
         if (!keycode)
             return false;
         keycodes.push_back(*keycode);
     }
+    cancelRestore();
     for (std::size_t i = 0; i < keycodes.size(); ++i) {
         fake(true, keycodes[i]);
         if (i + 1 < keycodes.size())
             fake(false, keycodes[i]);
     }
     pressed_ = { keycodes.back() };
+    postedSinceCaughtUp_ = true;
     scheduleRestore();
     return flushAndCheck();
 }
 
-std::size_t XTestKeyboardEvents::type(
-    const std::vector<std::u16string>& characters, const std::function<bool()>& mayContinue)
+// A key-up is never refused: a key left down would repeat in the target.
+bool XTestKeyboardEvents::releasePressed()
 {
-    std::vector<std::pair<KeyboardEvent, KeyboardEvent>> pairs;
-    for (const auto& character : characters) {
-        auto down = create({ spaceKeyCode, true, 0, 0, character });
-        auto up = create({ spaceKeyCode, false, 0, 0, character });
-        if (!down || !up || down->unicodeString != character)
-            return 0;
-        pairs.emplace_back(*down, *up);
-    }
-    std::size_t typed = 0;
-    for (const auto& [down, up] : pairs) {
-        if ((mayContinue && !mayContinue()) || !post(down))
-            break;
-        post(up);
-        ++typed;
-    }
-    scheduleRestore();
-    return typed;
+    for (std::uint8_t keycode : pressed_)
+        fake(false, keycode);
+    bool delivered = pressed_.empty() || flushAndCheck();
+    pressed_.clear();
+    return delivered;
 }
 
-bool XTestKeyboardEvents::userHoldsModifiers()
+// The V key of the layout, or a spare keycode bound to it.
+std::optional<std::uint8_t> XTestKeyboardEvents::keycodeFor(std::uint32_t keysym, bool capsLock)
+{
+    if (keysym == keysymV && vKeycode_)
+        return vKeycode_;
+    Keysyms wanted { keysym };
+    if (!bindFor(wanted, { wanted }, capsLock))
+        return std::nullopt;
+    return spares_->keycodeOf(keysym, capsLock);
+}
+
+// The modifier Num Lock is on: it is a lock, not a held modifier.
+void XTestKeyboardEvents::readNumLockMask()
 {
     xcb_connection_t* c = connection_.get();
-    auto modifierCookie = xcb_get_modifier_mapping(c);
-    auto keymapCookie = xcb_query_keymap(c);
-    XcbPtr<xcb_get_modifier_mapping_reply_t> modifiers(xcb_get_modifier_mapping_reply(c, modifierCookie, nullptr));
-    XcbPtr<xcb_query_keymap_reply_t> keymap(xcb_query_keymap_reply(c, keymapCookie, nullptr));
-    if (!modifiers || !keymap)
-        return true;
+    XcbPtr<xcb_get_modifier_mapping_reply_t> modifiers(
+        xcb_get_modifier_mapping_reply(c, xcb_get_modifier_mapping(c), nullptr));
+    numLockMask_ = 0;
+    if (!modifiers)
+        return;
     const xcb_keycode_t* keys = xcb_get_modifier_mapping_keycodes(modifiers.get());
     std::size_t perModifier = modifiers->keycodes_per_modifier;
-    for (std::size_t modifier = 0; modifier < 8; ++modifier) {
-        if (modifier == lockModifierIndex)
-            continue;
+    for (std::size_t modifier = 0; modifier < 8; ++modifier)
         for (std::size_t i = 0; i < perModifier; ++i) {
             std::uint8_t keycode = keys[modifier * perModifier + i];
-            if (keycode == 0)
-                continue;
             std::size_t at = std::size_t(keycode - minKeycode_) * keysymsPerKeycode_;
             if (keycode >= minKeycode_ && at < mapping_.size() && mapping_[at] == keysymNumLock)
-                continue;
-            if (keymap->keys[keycode / 8] & (1 << (keycode % 8)))
-                return true;
+                numLockMask_ = std::uint16_t(1u << modifier);
         }
-    }
-    return false;
 }
 
-// A spare keycode is still ours to bind when the layout has not given it keysyms since we started.
-bool XTestKeyboardEvents::bindableSpare(std::uint8_t keycode)
+// None while the user holds (or has latched) a modifier other than the locks: our key would be a
+// shortcut. Also none when the state cannot be read.
+std::optional<XTestKeyboardEvents::KeyboardState> XTestKeyboardEvents::keyboardState()
 {
-    if (bound_.contains(keycode))
-        return true;
     xcb_connection_t* c = connection_.get();
-    XcbPtr<xcb_get_keyboard_mapping_reply_t> reply(
-        xcb_get_keyboard_mapping_reply(c, xcb_get_keyboard_mapping(c, keycode, 1), nullptr));
-    if (!reply)
-        return false;
-    const xcb_keysym_t* keysyms = xcb_get_keyboard_mapping_keysyms(reply.get());
-    int length = xcb_get_keyboard_mapping_keysyms_length(reply.get());
-    return std::all_of(keysyms, keysyms + length, [](xcb_keysym_t k) { return k == 0; });
-}
-
-std::optional<std::uint8_t> XTestKeyboardEvents::keycodeFor(
-    std::uint32_t keysym, const std::vector<std::uint8_t>& inUse)
-{
-    for (const auto& [keycode, bound] : bound_)
-        if (bound == keysym && std::find(inUse.begin(), inUse.end(), keycode) == inUse.end())
-            return keycode;
-    for (std::size_t tries = 0; tries < spare_.size(); ++tries) {
-        std::uint8_t keycode = spare_[nextSpare_++ % spare_.size()];
-        if (std::find(inUse.begin(), inUse.end(), keycode) != inUse.end() || !bindableSpare(keycode))
-            continue;
-        if (bind(keycode, keysym))
-            return keycode;
+    XcbPtr<xcb_xkb_get_state_reply_t> state(
+        xcb_xkb_get_state_reply(c, xcb_xkb_get_state(c, XCB_XKB_ID_USE_CORE_KBD), nullptr));
+    if (!state)
+        return std::nullopt;
+    const std::uint16_t locks = XCB_MOD_MASK_LOCK | numLockMask_;
+    if ((state->baseMods | state->latchedMods) & ~locks & 0xff) {
+        qCDebug(logXTest) << "a key was refused: the user holds a modifier";
+        return std::nullopt;
     }
-    return std::nullopt;
-}
-
-bool XTestKeyboardEvents::bind(std::uint8_t keycode, std::uint32_t keysym)
-{
-    std::vector<xcb_keysym_t> row(keysymsPerKeycode_, XKB_KEY_NoSymbol);
-    row[0] = keysym;
-    if (row.size() > 1)
-        row[1] = keysym;
-    xcb_connection_t* c = connection_.get();
-    if (!succeeded(c, xcb_change_keyboard_mapping_checked(c, 1, keycode, keysymsPerKeycode_, row.data())))
-        return false;
-    if (keysym == XKB_KEY_NoSymbol)
-        bound_.erase(keycode);
-    else
-        bound_[keycode] = keysym;
-    return true;
-}
-
-void XTestKeyboardEvents::restoreBindings()
-{
-    if (restoreItem_) {
-        restoreItem_->cancel();
-        restoreItem_.reset();
-    }
-    if (!pressed_.empty()) {
-        scheduleRestore(); // a key of ours is still down: its binding must stay
-        return;
-    }
-    auto bound = bound_;
-    for (const auto& [keycode, keysym] : bound)
-        if (keycode != vKeycode_ || findKeycode(keysymV) != keycode)
-            bind(keycode, XKB_KEY_NoSymbol);
-    if (vKeycode_ && findKeycode(keysymV) != vKeycode_)
-        vKeycode_ = 0;
-}
-
-void XTestKeyboardEvents::scheduleRestore()
-{
-    if (!Installed<Dispatcher>::available() || !mainQueue().isCurrent())
-        return;
-    if (restoreItem_)
-        restoreItem_->cancel();
-    restoreItem_ = mainQueue().asyncAfter(restoreAfter, [this] { restoreBindings(); });
+    return KeyboardState { bool(state->mods & XCB_MOD_MASK_LOCK) };
 }
 
 void XTestKeyboardEvents::fake(bool press, std::uint8_t keycode)
 {
+    syntheticKeyLog().note(keycode, press);
     xcb_test_fake_input(connection_.get(), press ? XCB_KEY_PRESS : XCB_KEY_RELEASE, keycode, XCB_CURRENT_TIME,
         XCB_WINDOW_NONE, 0, 0, 0);
-    syntheticKeyLog().note(keycode, press);
 }
 
 // A round trip: the server has handled every key before it answers.
@@ -326,11 +364,177 @@ bool XTestKeyboardEvents::flushAndCheck()
     return reply && !xcb_connection_has_error(c);
 }
 
-// Mapping notifications reach every client; this connection never reads them otherwise.
-void XTestKeyboardEvents::discardEvents()
+// Mapping notices reach every client; a changed modifier map changes what counts as a held modifier.
+// While a ping is out, its answer comes back to the root window.
+void XTestKeyboardEvents::handleEvents()
 {
-    while (XcbPtr<xcb_generic_event_t>(xcb_poll_for_event(connection_.get())))
-        ;
+    while (XcbPtr<xcb_generic_event_t> event { xcb_poll_for_event(connection_.get()) })
+        handleEvent(*event);
+}
+
+void XTestKeyboardEvents::handleEvent(const xcb_generic_event_t& event)
+{
+    const std::uint8_t type = event.response_type & 0x7f;
+    if (type == XCB_MAPPING_NOTIFY) {
+        if (reinterpret_cast<const xcb_mapping_notify_event_t&>(event).request == XCB_MAPPING_MODIFIER)
+            readNumLockMask();
+    } else if (type == XCB_CLIENT_MESSAGE && pingOutstanding_) {
+        const auto& message = reinterpret_cast<const xcb_client_message_event_t&>(event);
+        if (message.window == connection_.root() && message.type == protocolsAtom_
+            && message.data.data32[0] == pingAtom_ && message.data.data32[1] == pingToken_)
+            pongSeen_ = true;
+    }
+}
+
+// The active window when it answers pings (WM_PROTOCOLS names _NET_WM_PING).
+std::optional<xcb_window_t> XTestKeyboardEvents::pingTarget()
+{
+    xcb_connection_t* c = connection_.get();
+    auto active = property(c, connection_.root(), activeWindowAtom_, XCB_ATOM_WINDOW, 1);
+    if (!active || xcb_get_property_value_length(active.get()) < 4)
+        return std::nullopt;
+    const xcb_window_t window = *static_cast<const xcb_window_t*>(xcb_get_property_value(active.get()));
+    auto protocols = property(c, window, protocolsAtom_, XCB_ATOM_ATOM, 32);
+    if (window == XCB_WINDOW_NONE || !protocols)
+        return std::nullopt;
+    const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(protocols.get()));
+    const int count = xcb_get_property_value_length(protocols.get()) / 4;
+    if (std::find(atoms, atoms + count, pingAtom_) == atoms + count)
+        return std::nullopt;
+    return window;
+}
+
+bool XTestKeyboardEvents::sendPing(xcb_window_t window)
+{
+    xcb_connection_t* c = connection_.get();
+    // The answer goes to the root window for whoever selected structure (Qt) or substructure (GTK)
+    // events there.
+    const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    xcb_change_window_attributes(c, connection_.root(), XCB_CW_EVENT_MASK, &mask);
+    xcb_client_message_event_t ping {};
+    ping.response_type = XCB_CLIENT_MESSAGE;
+    ping.format = 32;
+    ping.window = window;
+    ping.type = protocolsAtom_;
+    ping.data.data32[0] = pingAtom_;
+    ping.data.data32[1] = ++pingToken_;
+    ping.data.data32[2] = window;
+    xcb_send_event(c, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&ping));
+    pingOutstanding_ = true;
+    pongSeen_ = false;
+    return flushAndCheck();
+}
+
+bool XTestKeyboardEvents::pongArrived()
+{
+    handleEvents();
+    return pongSeen_;
+}
+
+void XTestKeyboardEvents::stopPinging()
+{
+    if (!pingOutstanding_)
+        return;
+    const std::uint32_t none = XCB_EVENT_MASK_NO_EVENT;
+    xcb_change_window_attributes(connection_.get(), connection_.root(), XCB_CW_EVENT_MASK, &none);
+    xcb_flush(connection_.get());
+    pingOutstanding_ = false;
+}
+
+// Blocks until the target has handled our keys: true when it did, false when it did not answer within
+// `catchUpLimit` (it may be hung, or slower than any key is worth waiting for).
+bool XTestKeyboardEvents::waitForCatchUp()
+{
+    if (!postedSinceCaughtUp_)
+        return true;
+    auto target = pingTarget();
+    if (!target || !sendPing(*target)) {
+        std::this_thread::sleep_for(std::chrono::duration<double>(unansweredSettle));
+        postedSinceCaughtUp_ = false;
+        return true;
+    }
+    const auto deadline = std::chrono::steady_clock::now()
+        + std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(catchUpLimit));
+    while (!pongArrived()) {
+        auto event = waitForEvent(connection_.get(), deadline);
+        if (!event) {
+            stopPinging();
+            qCDebug(logXTest) << "the active window did not answer a ping within" << catchUpLimit << "s";
+            return false;
+        }
+        handleEvent(*event);
+    }
+    stopPinging();
+    postedSinceCaughtUp_ = false;
+    return true;
+}
+
+// The bindings go once the target has handled our keys, without holding up the main thread.
+void XTestKeyboardEvents::restoreOnceCaughtUp()
+{
+    if (catchUpItem_)
+        catchUpItem_->cancel();
+    catchUpItem_.reset();
+    if (!spares_ || !spares_->anyBound())
+        return;
+    if (!postedSinceCaughtUp_ || !Installed<Dispatcher>::available() || !mainQueue().isCurrent()) {
+        waitForCatchUp();
+        restoreBindings();
+        return;
+    }
+    auto target = pingTarget();
+    if (!target || !sendPing(*target)) {
+        catchUpItem_ = mainQueue().asyncAfter(unansweredSettle, [this] {
+            postedSinceCaughtUp_ = false;
+            restoreBindings();
+        });
+        return;
+    }
+    const double deadline = uptime() + catchUpLimit;
+    catchUpItem_ = mainQueue().asyncAfter(pongPollInterval, [this, deadline] { restoreOnPong(deadline); });
+}
+
+void XTestKeyboardEvents::restoreOnPong(double deadline)
+{
+    if (!pongArrived() && uptime() < deadline) {
+        catchUpItem_ = mainQueue().asyncAfter(pongPollInterval, [this, deadline] { restoreOnPong(deadline); });
+        return;
+    }
+    if (!pongSeen_)
+        qCDebug(logXTest) << "the active window did not answer a ping within" << catchUpLimit
+                          << "s; the keycodes go back all the same";
+    postedSinceCaughtUp_ = false;
+    restoreBindings();
+}
+
+void XTestKeyboardEvents::restoreBindings()
+{
+    cancelRestore();
+    if (!pressed_.empty()) {
+        scheduleRestore(); // a key of ours is still down: its binding must stay
+        return;
+    }
+    if (spares_)
+        spares_->restore();
+}
+
+void XTestKeyboardEvents::scheduleRestore()
+{
+    if (!Installed<Dispatcher>::available() || !mainQueue().isCurrent())
+        return;
+    if (restoreItem_)
+        restoreItem_->cancel();
+    restoreItem_ = mainQueue().asyncAfter(restoreAfter, [this] { restoreOnceCaughtUp(); });
+}
+
+void XTestKeyboardEvents::cancelRestore()
+{
+    for (WorkItemPtr* item : { &restoreItem_, &catchUpItem_ })
+        if (*item) {
+            (*item)->cancel();
+            item->reset();
+        }
+    stopPinging();
 }
 
 } // namespace veskaro::platform::linux_impl

@@ -2,26 +2,42 @@
 
 #include "platform/Dispatch.h"
 #include "platform/KeyboardEvents.h"
+#include "platform/linux/SpareKeycodes.h"
 #include "platform/linux/XcbUtil.h"
 
-#include <map>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <set>
 #include <vector>
 
 namespace veskaro::platform::linux_impl {
 
+// The keysyms a text needs at once, in the order its characters (each a list of keysyms) come: every
+// distinct keysym of the first characters, as long as a whole character still fits in `capacity`.
+std::vector<std::uint32_t> nextKeysymBatch(
+    const std::vector<std::vector<std::uint32_t>>& characters, std::size_t capacity);
+
 // Key events through XTest on a connection of our own. A Unicode event types its scalars on spare
-// keycodes (keycodes the layout leaves empty), each temporarily bound to the scalar's keysym. A binding
-// is kept while the target may still be translating our keys (a client reads the keymap when it
-// handles the notification, not when we sent it), and goes back to NoSymbol once typing has been quiet
-// for `restoreAfter` seconds, or when this object ends. Spare keycodes are used round-robin, so a
-// keycode is rebound only long after its last key.
+// keycodes (`SpareKeycodes`), each bound to the scalar's keysym. The characters of a text are bound
+// together, before its first key; when a text has more distinct characters than there are spare
+// keycodes, the next batch is bound only once the target has handled the keys typed so far (a
+// client reads the keymap when it handles a key, not when we sent it, so a keycode rebound under a
+// key still in its queue would type the new character). The bindings go back once the text is over
+// and the target has caught up, or after `restoreAfter` seconds without a key.
+//
+// "Caught up" is an answered _NET_WM_PING of the active window (a client handles its events in
+// order); a window that does not answer pings is given `unansweredSettle` seconds instead. No wait
+// lasts longer than `catchUpLimit`.
 //
 // A key press is refused (post answers false) while the user holds a modifier other than Caps Lock
 // and Num Lock: the target would see a shortcut instead of the character or the paste key.
-// Every key we send is noted in `syntheticKeyLog()`.
+// Every key we send is noted in `syntheticKeyLog()`, and so is every keymap change we make.
 class XTestKeyboardEvents final : public KeyboardEvents {
 public:
     static constexpr double restoreAfter = 1.0;
+    static constexpr double catchUpLimit = 0.5;
+    static constexpr double unansweredSettle = 0.15;
 
     XTestKeyboardEvents();
     ~XTestKeyboardEvents() override;
@@ -29,34 +45,60 @@ public:
     bool isAvailable() const { return available_; }
     std::optional<KeyboardEvent> create(const KeyboardEvent& request) override;
     bool post(const KeyboardEvent& event) override;
-    void endText() override { restoreBindings(); }
+    void endText() override;
     std::size_t type(const std::vector<std::u16string>& characters, const std::function<bool()>& mayContinue) override;
-    // Puts every temporary binding back at once.
+    // Puts every temporary binding back at once, without waiting for the target.
     void restoreBindings();
 
 private:
-    bool userHoldsModifiers();
-    bool bindableSpare(std::uint8_t keycode);
-    std::optional<std::uint8_t> keycodeFor(std::uint32_t keysym, const std::vector<std::uint8_t>& inUse);
-    bool bind(std::uint8_t keycode, std::uint32_t keysym);
+    using Keysyms = std::vector<std::uint32_t>;
+    std::optional<Keysyms> keysymsFor(const std::u16string& text) const;
+    struct KeyboardState {
+        bool capsLock;
+    };
+    bool bindFor(const Keysyms& character, const std::vector<Keysyms>& upcoming, bool capsLock);
+    bool pressCharacter(const Keysyms& keysyms, bool capsLock);
+    bool releasePressed();
+    std::optional<KeyboardState> keyboardState();
+    void readNumLockMask();
+    std::optional<std::uint8_t> keycodeFor(std::uint32_t keysym, bool capsLock);
     std::optional<std::uint8_t> findKeycode(std::uint32_t keysym) const;
     void fake(bool press, std::uint8_t keycode);
     bool flushAndCheck();
+    void handleEvents();
+    void handleEvent(const xcb_generic_event_t& event);
+
+    // Catching up: a ping of the active window, answered or given up.
+    std::optional<xcb_window_t> pingTarget();
+    bool sendPing(xcb_window_t window);
+    bool pongArrived();
+    void stopPinging();
+    bool waitForCatchUp();
+    void restoreOnceCaughtUp();
+    void restoreOnPong(double deadline);
     void scheduleRestore();
-    void discardEvents();
+    void cancelRestore();
 
     XcbConnection connection_;
     bool available_ = false;
     std::uint8_t minKeycode_ = 0;
     std::uint8_t keysymsPerKeycode_ = 0;
     std::vector<std::uint32_t> mapping_; // as loaded at start
-    std::vector<std::uint8_t> spare_;
-    std::size_t nextSpare_ = 0;
-    std::map<std::uint8_t, std::uint32_t> bound_;
+    std::unique_ptr<SpareKeycodes> spares_;
     std::uint8_t controlKeycode_ = 0;
     std::uint8_t vKeycode_ = 0; // 0 until found or bound
+    std::uint16_t numLockMask_ = 0;
+    std::deque<std::u16string> created_; // characters created and not posted yet, in order
     std::vector<std::uint8_t> pressed_; // released by the next key-up, in this order
+    bool postedSinceCaughtUp_ = false;
+    xcb_atom_t protocolsAtom_ = XCB_ATOM_NONE;
+    xcb_atom_t pingAtom_ = XCB_ATOM_NONE;
+    xcb_atom_t activeWindowAtom_ = XCB_ATOM_NONE;
+    std::uint32_t pingToken_ = 0;
+    bool pingOutstanding_ = false;
+    bool pongSeen_ = false;
     WorkItemPtr restoreItem_;
+    WorkItemPtr catchUpItem_;
 };
 
 } // namespace veskaro::platform::linux_impl

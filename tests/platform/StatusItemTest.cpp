@@ -4,7 +4,11 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QPainter>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
 
 using namespace veskaro::platform;
 
@@ -72,6 +76,51 @@ TEST(StatusItem, TheMenuShowsTheRowsAsTheyAreWhenItOpens)
     notice->hidden = true;
     emit item.contextMenu().aboutToShow();
     EXPECT_EQ(visibleActions(item.contextMenu()).size(), 4u) << "hidden rows leave the menu";
+}
+
+double luminance(QColor colour)
+{
+    auto linear = [](double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) + 0.0722 * linear(colour.blueF());
+}
+
+// Pixels of the symbol, laid over a panel of this colour, that stand out from the panel at least 3:1.
+int legiblePixels(const QImage& symbol, QColor panel)
+{
+    QImage onPanel(symbol.size(), QImage::Format_RGB32);
+    onPanel.fill(panel);
+    QPainter(&onPanel).drawImage(0, 0, symbol);
+    double background = luminance(panel);
+    int count = 0;
+    for (int y = 0; y < onPanel.height(); ++y)
+        for (int x = 0; x < onPanel.width(); ++x) {
+            double pixel = luminance(onPanel.pixelColor(x, y));
+            double ratio = (std::max(pixel, background) + 0.05) / (std::min(pixel, background) + 0.05);
+            count += ratio >= 3.0;
+        }
+    return count;
+}
+
+TEST(StatusItem, EverySymbolReadsOnLightAndDarkPanels)
+{
+    struct Case {
+        const char* symbol;
+        std::optional<Color> tint;
+        bool isTemplate;
+    };
+    const Case cases[] = {
+        { "mic.fill", std::nullopt, true }, // idle
+        { "mic.fill", Color { 0.28, 0.56, 1.0, 1 }, false }, // recording
+        { "mic", Color { 0.28, 0.56, 1.0, 1 }, false },
+        { "ellipsis.circle", Color { 0.24, 0.24, 0.26, 0.6 }, false }, // processing
+        { "checkmark.circle.fill", Color { 0.17, 0.57, 0.36, 1 }, false }, // success
+    };
+    for (const Case& c : cases)
+        for (QColor panel : { QColor(245, 245, 245), QColor(40, 40, 40), QColor(0, 0, 0), QColor(255, 255, 255) }) {
+            SCOPED_TRACE(std::string(c.symbol) + " on " + panel.name().toStdString());
+            QImage symbol = linux_impl::drawStatusSymbol(c.symbol, c.tint, c.isTemplate, 22);
+            EXPECT_GE(legiblePixels(symbol, panel), 30);
+        }
 }
 
 } // namespace

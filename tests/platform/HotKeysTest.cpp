@@ -3,12 +3,11 @@
 #include "platform/linux/QtDispatcher.h"
 #include "platform/linux/XcbHotKeys.h"
 
-#include <QApplication>
-#include <QElapsedTimer>
-#include <gtest/gtest.h>
+#include "Polling.h"
+#include "XServer.h"
 
-#include <xcb/xcb.h>
-#include <xcb/xtest.h>
+#include <QApplication>
+#include <gtest/gtest.h>
 
 #include <vector>
 
@@ -18,47 +17,12 @@ using platform::HotKeyID;
 namespace {
 
 constexpr std::uint32_t controlOption = 0x1800;
-constexpr std::uint8_t controlL = 37, altL = 64, capsLock = 66, keyD = 40, keyZ = 52;
+using namespace desktoptest::keycode;
 
 struct Delivery {
     std::uint32_t id;
     bool pressed;
     bool operator==(const Delivery&) const = default;
-};
-
-class XServer {
-public:
-    XServer()
-        : connection_(xcb_connect(nullptr, nullptr))
-    {
-        root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
-    }
-    ~XServer() { xcb_disconnect(connection_); }
-    void key(std::uint8_t keycode, bool down)
-    {
-        xcb_test_fake_input(
-            connection_, down ? XCB_KEY_PRESS : XCB_KEY_RELEASE, keycode, XCB_CURRENT_TIME, root_, 0, 0, 0);
-        xcb_flush(connection_);
-    }
-    void chord(std::vector<std::uint8_t> keys)
-    {
-        for (auto k : keys)
-            key(k, true);
-        for (auto it = keys.rbegin(); it != keys.rend(); ++it)
-            key(*it, false);
-    }
-    bool grab(std::uint8_t keycode, std::uint16_t modifiers)
-    {
-        auto cookie
-            = xcb_grab_key_checked(connection_, 1, root_, modifiers, keycode, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
-        xcb_generic_error_t* error = xcb_request_check(connection_, cookie);
-        free(error);
-        return !error;
-    }
-
-private:
-    xcb_connection_t* connection_;
-    xcb_window_t root_ = 0;
 };
 
 class HotKeysOnX : public ::testing::Test {
@@ -72,24 +36,14 @@ protected:
     }
     bool waitFor(std::size_t count)
     {
-        QElapsedTimer timer;
-        timer.start();
-        while (got_.size() < count && timer.elapsed() < 5000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        return got_.size() >= count;
+        return desktoptest::eventually([&] { return got_.size() >= count; }, std::chrono::seconds(5));
     }
     // For what must not arrive: long enough for the X server to have delivered it.
-    void settle()
-    {
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < 400)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    }
+    void settle() { desktoptest::settle(std::chrono::milliseconds(400)); }
 
     platform::linux_impl::QtDispatcher dispatcher_;
     platform::linux_impl::XcbHotKeys hotKeys_;
-    XServer server_;
+    desktoptest::XServer server_;
     std::vector<Delivery> got_;
 };
 

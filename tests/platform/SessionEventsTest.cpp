@@ -3,31 +3,26 @@
 #include "platform/linux/LogindSessionEvents.h"
 #include "platform/linux/QtDispatcher.h"
 
+#include "Polling.h"
+
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
-#include <QElapsedTimer>
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
 
+using namespace veskaro;
 using namespace veskaro::platform;
+using namespace std::chrono_literals;
 
 namespace {
 
 const QString logind = "org.freedesktop.login1";
 const QString sessionPath = "/org/freedesktop/login1/session/auto";
-
-void spin(const std::function<bool()>& until, int ms)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!until() && timer.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-}
 
 bool call(const QString& path, const QString& interface, const QString& method, const QVariantList& args = {})
 {
@@ -46,7 +41,7 @@ TEST(SessionEvents, SleepLockAndInactiveSessionAreReported)
         _exit(127);
     }
     QDBusConnection bus = QDBusConnection::sessionBus();
-    spin([&] { return bus.interface()->isServiceRegistered(logind).value(); }, 10000);
+    desktoptest::eventually([&] { return bus.interface()->isServiceRegistered(logind).value(); }, 10s);
     ASSERT_TRUE(bus.interface()->isServiceRegistered(logind).value()) << "python3-dbusmock did not start";
     ASSERT_TRUE(call("/org/freedesktop/login1", "org.freedesktop.DBus.Mock", "AddSession",
         { "auto", "seat0", 1000u, "user", true }));
@@ -64,11 +59,11 @@ TEST(SessionEvents, SleepLockAndInactiveSessionAreReported)
         };
         emitSleep(true);
         emitSleep(false);
-        spin([&] { return events.size() >= 1; }, 3000);
+        desktoptest::eventually([&] { return events.size() >= 1; }, 3s);
         ASSERT_EQ(events, std::vector<SessionEvent> { SessionEvent::willSleep });
 
         ASSERT_TRUE(call(sessionPath, "org.freedesktop.login1.Session", "Lock"));
-        spin([&] { return events.size() >= 2; }, 3000);
+        desktoptest::eventually([&] { return events.size() >= 2; }, 3s);
         ASSERT_EQ(events.size(), 2u);
         EXPECT_EQ(events[1], SessionEvent::sessionResignedActive);
 
@@ -78,8 +73,8 @@ TEST(SessionEvents, SleepLockAndInactiveSessionAreReported)
                 { "org.freedesktop.DBus.Properties", "PropertiesChanged", "sa{sv}as",
                     QVariantList { "org.freedesktop.login1.Session", changed, QStringList() } });
         }
-        spin([&] { return events.size() >= 3; }, 3000);
-        spin([] { return false; }, 200);
+        desktoptest::eventually([&] { return events.size() >= 3; }, 3s);
+        desktoptest::settle(200ms);
         EXPECT_EQ(events.size(), 3u) << "only the change to inactive counts";
     }
     Installed<Dispatcher>::set(nullptr);

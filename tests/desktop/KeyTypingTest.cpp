@@ -1,0 +1,312 @@
+// Typing through XTest into other processes on a real X server: the text as it stands whatever the
+// lock state, texts with more distinct characters than there are spare keycodes, keycodes left bound
+// by a process that died taken back, and an input method that would turn keys into text of its own.
+#include "DesktopChildren.h"
+#include "platform/linux/QtDispatcher.h"
+#include "platform/linux/XTestKeyboardEvents.h"
+#include "platform/linux/XcbUtil.h"
+
+#include <QCoreApplication>
+#include <QString>
+
+#include <xcb/xtest.h>
+#define explicit xkb_explicit
+#include <xcb/xkb.h>
+#undef explicit
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+#include <unistd.h>
+
+namespace veskaro::desktoptest {
+namespace {
+
+using namespace std::chrono_literals;
+namespace linux_impl = platform::linux_impl;
+using linux_impl::XcbConnection;
+using linux_impl::XcbPtr;
+using linux_impl::XTestKeyboardEvents;
+
+// Keycodes of the evdev layout Xvfb loads.
+constexpr std::uint8_t capsLock = 66, numLock = 77;
+
+// The user's side of the keyboard: keys pressed through XTest of a connection of the test's own, and
+// the lock state of the core keyboard.
+class UserKeyboard {
+public:
+    UserKeyboard()
+    {
+        XcbPtr<xcb_xkb_use_extension_reply_t> xkb(
+            xcb_xkb_use_extension_reply(x_.get(), xcb_xkb_use_extension(x_.get(), 1, 0), nullptr));
+    }
+    void tap(std::uint8_t keycode)
+    {
+        fake(XCB_KEY_PRESS, keycode);
+        fake(XCB_KEY_RELEASE, keycode);
+    }
+    std::uint8_t lockedModifiers()
+    {
+        XcbPtr<xcb_xkb_get_state_reply_t> state(
+            xcb_xkb_get_state_reply(x_.get(), xcb_xkb_get_state(x_.get(), XCB_XKB_ID_USE_CORE_KBD), nullptr));
+        return state ? state->lockedMods : 0;
+    }
+    // Sets Caps Lock and Num Lock (Mod2) as asked, by pressing them as the user does.
+    void setLocks(bool caps, bool num)
+    {
+        if (bool(lockedModifiers() & XCB_MOD_MASK_LOCK) != caps)
+            tap(capsLock);
+        if (bool(lockedModifiers() & XCB_MOD_MASK_2) != num)
+            tap(numLock);
+    }
+    // The number of keymap notices the server has sent for the core keyboard since the last call
+    // (each device that follows it gets one too).
+    int keymapNotices()
+    {
+        if (!selected_) {
+            std::free(xcb_request_check(x_.get(),
+                xcb_xkb_select_events_checked(x_.get(), XCB_XKB_ID_USE_CORE_KBD, XCB_XKB_EVENT_TYPE_MAP_NOTIFY, 0,
+                    XCB_XKB_EVENT_TYPE_MAP_NOTIFY, 0xff, 0xff, nullptr)));
+            selected_ = true;
+        }
+        XcbPtr<xcb_xkb_get_state_reply_t> core(
+            xcb_xkb_get_state_reply(x_.get(), xcb_xkb_get_state(x_.get(), XCB_XKB_ID_USE_CORE_KBD), nullptr));
+        int count = 0;
+        while (XcbPtr<xcb_generic_event_t> event { xcb_poll_for_event(x_.get()) }) {
+            auto* notice = reinterpret_cast<xcb_xkb_map_notify_event_t*>(event.get());
+            count += notice->xkbType == XCB_XKB_MAP_NOTIFY && core && notice->deviceID == core->deviceID;
+        }
+        return count;
+    }
+    // Keycodes that have no keysym at all.
+    int emptyKeycodes()
+    {
+        const xcb_setup_t* setup = xcb_get_setup(x_.get());
+        auto count = std::uint8_t(setup->max_keycode - setup->min_keycode + 1);
+        XcbPtr<xcb_get_keyboard_mapping_reply_t> mapping(xcb_get_keyboard_mapping_reply(
+            x_.get(), xcb_get_keyboard_mapping(x_.get(), setup->min_keycode, count), nullptr));
+        const xcb_keysym_t* keysyms = xcb_get_keyboard_mapping_keysyms(mapping.get());
+        int empty = 0;
+        for (int key = 0; key < count; ++key)
+            empty += std::all_of(keysyms + key * mapping->keysyms_per_keycode,
+                keysyms + (key + 1) * mapping->keysyms_per_keycode, [](xcb_keysym_t k) { return k == 0; });
+        return empty;
+    }
+
+private:
+    void fake(std::uint8_t type, std::uint8_t keycode)
+    {
+        XcbPtr<xcb_generic_error_t> error(xcb_request_check(x_.get(),
+            xcb_test_fake_input_checked(x_.get(), type, keycode, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0)));
+        EXPECT_FALSE(error);
+    }
+    XcbConnection x_;
+    bool selected_ = false;
+};
+
+// xterm, which has no accessibility at all, with a program in it that writes every byte it receives
+// to a file.
+class Terminal {
+public:
+    explicit Terminal(std::vector<std::pair<std::string, std::string>> environment = {})
+        : file_(std::string(std::getenv("XDG_RUNTIME_DIR")) + "/terminal-" + std::to_string(++count_))
+    {
+        environment.emplace_back("LC_ALL", "C.UTF-8");
+        process_ = std::make_unique<ChildProcess>(std::vector<std::string> { "xterm", "-fa", "Monospace", "-e",
+                                                      VESKARO_SYSTEM_PYTHON, VESKARO_TTY_READER, file_ },
+            environment);
+    }
+    // Once the reader runs and the window manager has given the terminal the focus.
+    bool ready()
+    {
+        return spinUntil([&] { return std::filesystem::exists(file_) && activeWindowClass() == "xterm"; }, 20s);
+    }
+    std::string text()
+    {
+        std::ifstream in(file_, std::ios::binary);
+        return { std::istreambuf_iterator<char>(in), {} };
+    }
+    std::string waitForText(const std::string& expected, std::chrono::milliseconds timeout = 10s)
+    {
+        spinUntil([&] { return text() == expected; }, timeout);
+        return text();
+    }
+
+    static std::string activeWindowClass()
+    {
+        XcbConnection x;
+        xcb_connection_t* c = x.get();
+        auto active = property(c, x.root(), linux_impl::internAtom(c, "_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW);
+        if (active.size() < 4)
+            return {};
+        xcb_window_t window = 0;
+        std::memcpy(&window, active.data(), 4);
+        std::string wmClass = property(c, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING);
+        return wmClass.substr(0, wmClass.find('\0'));
+    }
+
+private:
+    static std::string property(xcb_connection_t* c, xcb_window_t window, xcb_atom_t atom, xcb_atom_t type)
+    {
+        XcbPtr<xcb_get_property_reply_t> reply(
+            xcb_get_property_reply(c, xcb_get_property(c, 0, window, atom, type, 0, 256), nullptr));
+        if (!reply)
+            return {};
+        auto* value = static_cast<const char*>(xcb_get_property_value(reply.get()));
+        return std::string(value, std::size_t(xcb_get_property_value_length(reply.get())));
+    }
+
+    static inline int count_ = 0;
+    std::string file_;
+    std::unique_ptr<ChildProcess> process_;
+};
+
+std::vector<std::u16string> characters(const std::string& text)
+{
+    std::vector<std::u16string> out;
+    std::u16string units = QString::fromStdString(text).toStdU16String();
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        bool pair = units[i] >= 0xd800 && units[i] <= 0xdbff && i + 1 < units.size();
+        out.push_back(units.substr(i, pair ? 2 : 1));
+        i += pair;
+    }
+    return out;
+}
+
+class KeyTyping : public ::testing::Test {
+protected:
+    KeyTyping() { platform::Installed<platform::Dispatcher>::set(&dispatcher); }
+    ~KeyTyping() override { platform::Installed<platform::Dispatcher>::set(nullptr); }
+
+    std::size_t type(const std::string& text) { return keyboard.type(characters(text), {}); }
+
+    linux_impl::QtDispatcher dispatcher;
+    UserKeyboard user;
+    XTestKeyboardEvents keyboard;
+};
+
+struct Locks {
+    bool caps;
+    bool num;
+};
+
+class TypingWithLocks : public KeyTyping, public ::testing::WithParamInterface<std::tuple<const char*, Locks>> {
+protected:
+    void TearDown() override { user.setLocks(false, false); }
+};
+
+// Caps Lock must not turn typed letters to capitals (nor capitals to small ones), and neither lock is
+// touched on the way.
+TEST_P(TypingWithLocks, TypesTheTextAsItStandsAndLeavesTheLocksAsTheyWere)
+{
+    const auto& [field, locks] = GetParam();
+    ChildProcess window(fieldWindow(field));
+    ASSERT_TRUE(window.waitFor("focused", 20s)) << field << " did not get the focus";
+    user.setLocks(locks.caps, locks.num);
+    const std::uint8_t locked = user.lockedModifiers();
+    ASSERT_EQ(bool(locked & XCB_MOD_MASK_LOCK), locks.caps);
+    ASSERT_EQ(bool(locked & XCB_MOD_MASK_2), locks.num);
+
+    const std::string text = "Mixed Case abc XYZ 0123 かなカナ";
+    ASSERT_EQ(type(text), characters(text).size());
+    EXPECT_EQ(waitForFieldText(window, field, text), text);
+    EXPECT_EQ(user.lockedModifiers(), locked);
+}
+
+constexpr Locks capsLockOn { true, false }, numLockOn { false, true }, bothOn { true, true };
+
+INSTANTIATE_TEST_SUITE_P(Locks, TypingWithLocks,
+    ::testing::Combine(::testing::Values("gtk entry", "qt line"), ::testing::Values(capsLockOn, numLockOn, bothOn)),
+    [](const auto& test) {
+        const Locks locks = std::get<1>(test.param);
+        return parameterName(std::get<0>(test.param)) + (locks.caps ? "_caps" : "") + (locks.num ? "_num" : "");
+    });
+
+// More distinct characters than there are spare keycodes: bound a batch at a time (each batch one
+// keymap change for every client) and all given back with one more.
+TEST_F(KeyTyping, ATextWithManyDistinctCharactersIsTypedInBatches)
+{
+    const int empty = user.emptyKeycodes();
+    std::string text;
+    const int distinct = 45;
+    for (int i = 0; i < distinct; ++i)
+        text += QString(2, QChar(char16_t(0x4e00 + i * 7))).toStdString();
+    ASSERT_GT(distinct, empty) << "the layout leaves too many keycodes empty for this test";
+
+    for (const char* target : { "gtk entry", "terminal" }) {
+        SCOPED_TRACE(target);
+        std::unique_ptr<ChildProcess> window;
+        std::unique_ptr<Terminal> terminal;
+        if (std::string(target) == "terminal") {
+            terminal = std::make_unique<Terminal>();
+            ASSERT_TRUE(terminal->ready()) << "xterm did not get the focus";
+        } else {
+            window = std::make_unique<ChildProcess>(fieldWindow(target));
+            ASSERT_TRUE(window->waitFor("focused", 20s));
+        }
+        user.keymapNotices();
+        ASSERT_EQ(type(text), characters(text).size());
+        EXPECT_EQ(terminal ? terminal->waitForText(text) : waitForFieldText(*window, target, text), text);
+        ASSERT_TRUE(spinUntil([&] { return user.emptyKeycodes() == empty; })) << "the keycodes did not go back";
+        const int batches = (distinct + empty - 1) / empty;
+        EXPECT_LE(user.keymapNotices(), batches + 1);
+    }
+}
+
+// A process that ends without putting its keycodes back: the next one takes them back at start.
+TEST_F(KeyTyping, KeycodesLeftBoundByAProcessThatDiedAreTakenBack)
+{
+    const int empty = user.emptyKeycodes();
+    ChildProcess child({ selfPath(), "--bind-and-die" });
+    ASSERT_TRUE(child.waitFor("bound", 20s));
+    ASSERT_TRUE(spinUntil([&] { return user.emptyKeycodes() < empty; })) << "the child bound nothing";
+    child.stop();
+    XTestKeyboardEvents next;
+    EXPECT_EQ(user.emptyKeycodes(), empty);
+}
+
+// A text whose characters all fit: bound with one keymap change before the first key, given back
+// with one more.
+TEST_F(KeyTyping, TypesIntoATerminalWithoutAccessibilityWithOneBindingForTheText)
+{
+    Terminal terminal;
+    ASSERT_TRUE(terminal.ready()) << "xterm did not get the focus";
+    const int empty = user.emptyKeycodes();
+    user.keymapNotices();
+    const std::string text = "kana かな ABC abc 123 漢字 👍🏽";
+    EXPECT_EQ(type(text), characters(text).size());
+    EXPECT_EQ(terminal.waitForText(text), text);
+    ASSERT_TRUE(spinUntil([&] { return user.emptyKeycodes() == empty; })) << "the keycodes did not go back";
+    EXPECT_EQ(user.keymapNotices(), 2);
+}
+
+} // namespace
+} // namespace veskaro::desktoptest
+
+// The child of KeycodesLeftBoundByAProcessThatDiedAreTakenBack: binds a character and ends at once,
+// as a crash would, without putting its keycode back.
+int bindAndDie()
+{
+    veskaro::platform::linux_impl::XTestKeyboardEvents keyboard;
+    auto down = keyboard.create({ veskaro::platform::spaceKeyCode, true, 0, 0, u"ぬ" });
+    auto up = keyboard.create({ veskaro::platform::spaceKeyCode, false, 0, 0, u"ぬ" });
+    if (!down || !up || !keyboard.post(*down) || !keyboard.post(*up))
+        return 1;
+    std::printf("bound\n");
+    std::fflush(stdout);
+    for (;;)
+        ::pause();
+}
+
+int main(int argc, char** argv)
+{
+    if (argc > 1 && std::string(argv[1]) == "--bind-and-die")
+        return bindAndDie();
+    return veskaro::desktoptest::desktopTestMain(argc, argv);
+}

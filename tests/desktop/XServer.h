@@ -1,0 +1,74 @@
+#pragma once
+
+#include "platform/linux/XcbUtil.h"
+
+#include <chrono>
+#include <cstdint>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace veskaro::desktoptest {
+
+// Keycodes of the evdev layout Xvfb loads.
+namespace keycode {
+inline constexpr std::uint8_t controlL = 37, altL = 64, capsLock = 66, keyA = 38, keyD = 40, keyZ = 52, space = 65,
+                              superR = 134, menu = 135;
+}
+
+// A pixel image of part of the screen, 0xRRGGBB per pixel, row by row.
+struct ScreenImage {
+    int x = 0, y = 0, width = 0, height = 0;
+    std::vector<std::uint32_t> pixels;
+    std::uint32_t at(int column, int row) const { return pixels[std::size_t(row) * std::size_t(width) + column]; }
+};
+
+// A client of the test's X server that acts as the user (XTest keys and pointer) and as an observer
+// (grabs held by others, windows, what the screen shows).
+class XServer {
+public:
+    XServer() = default;
+    XServer(const XServer&) = delete;
+    XServer& operator=(const XServer&) = delete;
+
+    bool ok() const { return x_.ok(); }
+    xcb_connection_t* connection() const { return x_.get(); }
+    xcb_window_t root() const { return x_.root(); }
+
+    // One key press or release of an X keycode; false when XTest refused it.
+    bool key(std::uint8_t keycode, bool down);
+    // The keys pressed in order and released in the reverse order, after `hold`.
+    void chord(std::initializer_list<std::uint8_t> keys, std::chrono::milliseconds hold = {});
+    void movePointer(int x, int y);
+    bool button(std::uint8_t button, bool down);
+    void click(int x, int y, std::uint8_t button = 1);
+
+    // A passive grab of the combination on the root window; false when another client holds it.
+    bool grab(std::uint8_t keycode, std::uint16_t modifiers);
+    void ungrab(std::uint8_t keycode, std::uint16_t modifiers);
+    // Whether another client holds the grab of this combination (ours would succeed and is undone).
+    bool grabbedElsewhere(std::uint8_t keycode, std::uint16_t modifiers);
+
+    // What the screen shows in the rectangle (24-bit screens); nothing when it cannot be read.
+    std::optional<ScreenImage> capture(int x, int y, int width, int height);
+    // Top-level windows that are mapped now, with their WM_CLASS class name, _NET_WM_WINDOW_TYPE atom
+    // names and _NET_WM_PID.
+    struct Window {
+        xcb_window_t id;
+        int x, y, width, height;
+        bool overrideRedirect;
+        std::string windowClass;
+        std::vector<std::string> types;
+        std::optional<std::uint32_t> pid;
+    };
+    std::vector<Window> mappedWindows();
+    // Whether a window of this process shows on the screen.
+    bool showsWindowOf(pid_t pid);
+
+private:
+    platform::linux_impl::XcbConnection x_;
+};
+
+} // namespace veskaro::desktoptest
