@@ -5,7 +5,9 @@
 #include "config/Modes.h"
 #include "platform/LaunchArguments.h"
 #include "platform/SingleInstance.h"
+#include "platform/linux/DBusNotifications.h"
 #include "platform/linux/DisplaySession.h"
+#include "platform/linux/ExitDeadline.h"
 #include "platform/linux/LinuxPlatform.h"
 #include "settings/VoiceSettingsMark.h"
 
@@ -23,9 +25,12 @@ using namespace veskaro::platform;
 namespace {
 
 int signalPipe[2] = { -1, -1 };
+constexpr double quitCleanUpLimit = 3.0;
+constexpr int refusalNoticeWait = 2000; // milliseconds
 
-void onTerminationSignal(int)
+void onTerminationSignal(int signal)
 {
+    linux_impl::ExitDeadline::arm(128 + signal, signal);
     char byte = 1;
     [[maybe_unused]] auto written = ::write(signalPipe[1], &byte, 1);
 }
@@ -54,6 +59,9 @@ int main(int argc, char** argv)
     std::signal(SIGPIPE, SIG_IGN);
     if (auto reason = linux_impl::unsupportedSessionReason()) {
         std::fprintf(stderr, "%s\n", reason->c_str());
+        // Started from a menu or at login, nobody reads standard error: the desktop shows the reason.
+        QCoreApplication core(argc, argv);
+        linux_impl::deliverBeforeExit("VESKARO Voice", *reason, refusalNoticeWait);
         return 1;
     }
 
@@ -65,6 +73,7 @@ int main(int argc, char** argv)
     app.setWindowIcon(VoiceSettingsMark::icon());
     // An accessory application: no window of its own, and closing its windows does not end it.
     app.setQuitOnLastWindowClosed(false);
+    linux_impl::ExitDeadline::start();
     quitOnSignals(app);
 
     linux_impl::LinuxPlatform linuxPlatform;
@@ -77,10 +86,15 @@ int main(int argc, char** argv)
     if (!preview && !singleInstance().claim([weak = std::weak_ptr<AppDelegate>(delegate)] {
             if (auto strong = weak.lock())
                 strong->applicationShouldHandleReopen();
-        }))
+        })) {
+        linux_impl::ExitDeadline::arm(0, 0, quitCleanUpLimit);
         return 0;
+    }
 
     mainQueue().async([delegate] { delegate->applicationDidFinishLaunching(); });
     app.exec();
+    // Room for the clean-up, a clipboard handed to the desktop's clipboard manager included, but no
+    // more: a peer that never answers must not keep a quit application alive.
+    linux_impl::ExitDeadline::arm(0, 0, quitCleanUpLimit);
     return 0;
 }

@@ -2,6 +2,8 @@
 
 #include "keys/KeyboardSettings.h"
 
+#include <utility>
+
 namespace veskaro {
 
 namespace {
@@ -57,10 +59,17 @@ void ModifierKeyMonitor::start(const KeyBindings& bindings)
         handle(event);
         return false;
     });
+    // The focused application must not get fn as a key of its own (the Linux stand-in is the Menu key,
+    // which opens a context menu and takes the focus from the field).
+    fnReserved_ = bindings.usesFn();
+    if (fnReserved_)
+        monitors.setFnKeyReserved(true);
 }
 
 void ModifierKeyMonitor::removeMonitors()
 {
+    if (std::exchange(fnReserved_, false))
+        platform::keyEventMonitors().setFnKeyReserved(false);
     for (auto* token : { &globalMonitor_, &localMonitor_ }) {
         if (*token)
             platform::keyEventMonitors().removeMonitor(**token);

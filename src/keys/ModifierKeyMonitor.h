@@ -61,6 +61,7 @@ private:
     std::optional<platform::MonitorToken> localMonitor_;
     std::optional<Held> held_;
     bool fnDown_ = false;
+    bool fnReserved_ = false;
     std::uint32_t keyDownCountAtPress_ = 0;
     std::uint32_t ownKeyDownsSincePress_ = 0;
     bool otherKeyReported_ = false;

@@ -57,6 +57,11 @@ public:
         = 0;
     // Unknown or already removed tokens are ignored.
     virtual void removeMonitor(MonitorToken token) = 0;
+    // While reserved, the fn key reaches no application (global monitors still see it): on Linux the
+    // keys that stand in for fn are grabbed in every modifier state, and while one is held the
+    // keyboard is ours, so its other keys reach only the monitors too. Given up with false, and when
+    // the global key source ends.
+    virtual void setFnKeyReserved(bool reserved) = 0;
     // Key-downs of the whole session since some start; wraps around. Its differences are what count.
     virtual std::uint32_t keyDownCount() const = 0;
 };

@@ -33,7 +33,7 @@ protected:
         app = std::make_unique<ChildProcess>(std::vector<std::string> { VESKARO_EXECUTABLE },
             std::vector<std::pair<std::string, std::string>> {
                 { "VESKARO_API_BASE", service.baseUrl() }, { "DBUS_SESSION_BUS_ADDRESS", bus->address() } });
-        ASSERT_TRUE(eventually([&] { return keyboard.grabbedElsewhere(keyD, controlAlt); }, 20s)) << "⌃⌥D not grabbed";
+        ASSERT_TRUE(keyboard.startedWithGrab(app->pid(), keyD, controlAlt)) << "⌃⌥D not grabbed";
         // The entry opens after the application's own windows, so that it has the focus.
         std::this_thread::sleep_for(1s);
         window = std::make_unique<ChildProcess>(fieldWindow("gtk entry"));
@@ -76,6 +76,29 @@ TEST_F(MainRoad, TheUndoKeyRemovesTheInsertedText)
         text = waitForFieldText(*window, "gtk entry", "", 1500ms);
     } while (text != "" && std::chrono::steady_clock::now() < deadline);
     EXPECT_EQ(text, "");
+}
+
+// The default recording key, fn, is the Menu key here: held in a GTK entry it records and inserts, and
+// the entry never sees it (a Menu key that reached it would open the context menu and take the focus).
+TEST_F(MainRoad, TheDefaultKeyHeldInAGtkEntryInsertsAndOpensNoMenu)
+{
+    keyboard.chord({ menu }, 1200ms);
+    ASSERT_EQ(waitForFieldText(*window, "gtk entry", spoken, 20s), spoken);
+    window->send("popups");
+    EXPECT_EQ(window->waitFor("popups\t", 5s), "popups\t0");
+}
+
+// fn with Space records hands-free; once fn is up, Space is the entry's again.
+TEST_F(MainRoad, TheDefaultHandsFreeKeyLeavesSpaceToTheEntry)
+{
+    keyboard.chord({ menu, space }, 100ms);
+    std::this_thread::sleep_for(1200ms); // the user speaks, no key held
+    keyboard.chord({ menu }, 100ms);
+    ASSERT_EQ(waitForFieldText(*window, "gtk entry", spoken, 20s), spoken)
+        << "dictation requests the service saw: " << service.received("/api/dictate").size();
+    keyboard.chord({ space }, 50ms);
+    EXPECT_EQ(waitForFieldText(*window, "gtk entry", spoken + " ", 5s), spoken + " ");
+    EXPECT_EQ(service.received("/api/dictate").size(), 1u);
 }
 
 } // namespace

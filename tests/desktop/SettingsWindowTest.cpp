@@ -75,7 +75,8 @@ protected:
         std::ofstream(configHome() / "veskaro-voice" / "defaults.json") << "{\"onboarding_version\": 1}\n";
         fs::remove(autostartEntry());
         app = launch();
-        ASSERT_TRUE(eventually([&] { return keyboard.grabbedElsewhere(keyD, controlAlt); }, 20s)) << "⌃⌥D not grabbed";
+        // Probed once the application shows its windows: a probe that met its own grab would make it fail.
+        ASSERT_TRUE(keyboard.startedWithGrab(app->pid(), keyD, controlAlt)) << "⌃⌥D not grabbed";
         tree = applicationOf(app->pid(), 20s);
         ASSERT_TRUE(tree) << "the application is not on the accessibility bus";
         ASSERT_TRUE(windowShowing(20s)) << "the settings window did not open at launch";
@@ -314,7 +315,9 @@ TEST_F(SettingsOnDesktop, TheKeyRecorderTakesANewCombinationThatThenDictates)
     keyboard.key(controlL, false);
     ASSERT_TRUE(waitForNode(*tree, "読み取ったキー：⌃⌥K", {}, 10s)) << "the recorder did not read ⌃⌥K";
     keyboard.chord({ returnKey }, 50ms);
-    EXPECT_TRUE(eventually([&] { return !tree->find("読み取ったキー：⌃⌥K").has_value(); }, 10s))
+    // The keys are taken again in the same turn that closes the recorder: once it is gone, probing
+    // cannot meet the application's own grabs.
+    ASSERT_TRUE(eventually([&] { return !tree->find("読み取ったキー：⌃⌥K").has_value(); }, 10s))
         << "Return saves and closes";
     EXPECT_TRUE(service.received("/api/dictate").empty()) << "⌃⌥D started nothing while the recorder was open";
     ASSERT_TRUE(eventually([&] { return keyboard.grabbedElsewhere(keyK, controlAlt); }, 10s))
@@ -329,7 +332,7 @@ TEST_F(SettingsOnDesktop, ClosingTheWindowWithTheRecorderOpenBringsTheKeysBack)
     ASSERT_TRUE(waitForNode(*tree, "キーを押してください", {}, 10s));
     ASSERT_TRUE(eventually([&] { return !keyboard.grabbedElsewhere(keyD, controlAlt); }, 10s));
     closeActiveWindow();
-    ASSERT_TRUE(windowGone(10s));
+    ASSERT_TRUE(windowGone(10s)); // the keys are taken again as it goes, before probing
     EXPECT_TRUE(eventually([&] { return keyboard.grabbedElsewhere(keyD, controlAlt); }, 10s))
         << "the keys came back when the window closed";
     dictateInto({ controlL, altL, keyD });

@@ -1,5 +1,7 @@
 #include "XServer.h"
 
+#include "Polling.h"
+
 #include <gtest/gtest.h>
 #include <xcb/xtest.h>
 
@@ -66,6 +68,11 @@ bool XServer::grabbedElsewhere(std::uint8_t keycode, std::uint16_t modifiers)
         return true;
     ungrab(keycode, modifiers);
     return false;
+}
+
+bool XServer::startedWithGrab(pid_t pid, std::uint8_t keycode, std::uint16_t modifiers, std::chrono::milliseconds limit)
+{
+    return eventually([&] { return showsWindowOf(pid); }, limit) && grabbedElsewhere(keycode, modifiers);
 }
 
 std::optional<ScreenImage> XServer::capture(int x, int y, int width, int height)

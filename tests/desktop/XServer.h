@@ -29,7 +29,11 @@ struct ScreenImage {
 // (grabs held by others, windows, what the screen shows).
 class XServer {
 public:
-    XServer() = default;
+    // The session's X server, or the one of `display`.
+    explicit XServer(const char* display = nullptr)
+        : x_(display)
+    {
+    }
     XServer(const XServer&) = delete;
     XServer& operator=(const XServer&) = delete;
 
@@ -66,6 +70,11 @@ public:
     std::vector<Window> mappedWindows();
     // Whether a window of this process shows on the screen.
     bool showsWindowOf(pid_t pid);
+    // Whether the application of `pid` has started and holds the grab of the combination. A probe of a
+    // grab takes it for a moment, and an application whose own grab met the probe would lose it: so it
+    // is probed once, after the application shows a window (its idle bar comes after its hot keys).
+    bool startedWithGrab(pid_t pid, std::uint8_t keycode, std::uint16_t modifiers,
+        std::chrono::milliseconds limit = std::chrono::seconds(20));
 
 private:
     platform::linux_impl::XcbConnection x_;

@@ -2,7 +2,8 @@
 """A GTK 3 window for the desktop tests: an entry, a text view and a password entry.
 
 Prints "text<TAB>name<TAB>hex" on every change, "focused<TAB>name" once the window manager has given
-the named field the focus, and ends on "quit" or end of input.
+the named field the focus, "popups<TAB>count" (context menus opened so far) on "popups", and ends on
+"quit" or end of input.
 """
 import sys
 
@@ -48,6 +49,9 @@ def main():
         "changed", lambda b: report("gtk text", b.get_text(b.get_start_iter(), b.get_end_iter(), True))
     )
     wanted = {"gtk entry": entry, "gtk text": view, "gtk password": password}[wanted_name]
+    popups = [0]
+    for widget in (entry, view, password):
+        widget.connect("populate-popup", lambda *args: popups.__setitem__(0, popups[0] + 1))
 
     def check_focus():
         if window.is_active() and wanted.has_focus():
@@ -62,6 +66,8 @@ def main():
         if not line or line.startswith("quit"):
             Gtk.main_quit()
             return False
+        if line.startswith("popups"):
+            say("popups", str(popups[0]))
         return True
 
     window.connect("destroy", Gtk.main_quit)

@@ -184,6 +184,19 @@ TEST_F(ModifierKeyMonitorTest, StartInstallsBothMonitorsAndRestartingReleases)
     monitor.stop();
 }
 
+// The fn key is kept from other applications exactly while a watched binding uses it.
+TEST_F(ModifierKeyMonitorTest, ReservesTheFnKeyWhileABindingUsesIt)
+{
+    monitor.start(activating({ KeyCombo::fn }, { KeyCombo::rightOption }));
+    EXPECT_TRUE(monitors.fnKeyReserved);
+    monitor.start(activating({ KeyCombo::rightCommand }, { KeyCombo::rightOption }));
+    EXPECT_FALSE(monitors.fnKeyReserved) << "restarted without fn";
+    monitor.start(activating({ KeyCombo::rightCommand }, { KeyCombo::fnSpace }));
+    EXPECT_TRUE(monitors.fnKeyReserved) << "fn+Space alone needs it too";
+    monitor.stop();
+    EXPECT_FALSE(monitors.fnKeyReserved);
+}
+
 TEST_F(ModifierKeyMonitorTest, CounterDifferenceWrapsAround)
 {
     monitors.counter = 0xFFFFFFFFu;

@@ -17,6 +17,7 @@ public:
         platform::KeyEventMask mask, std::function<bool(const platform::KeyEvent&)> handler) override;
     void removeMonitor(platform::MonitorToken token) override;
     std::uint32_t keyDownCount() const override { return counter; }
+    void setFnKeyReserved(bool reserved) override { fnKeyReserved = reserved; }
 
     void sendGlobal(const platform::KeyEvent& event);
     // Answers whether a local monitor swallowed the event.
@@ -25,6 +26,7 @@ public:
     std::size_t localCount() const { return local_.size(); }
 
     std::uint32_t counter = 0;
+    bool fnKeyReserved = false;
     bool refuseGlobal = false;
     bool refuseLocal = false;
 

@@ -11,6 +11,10 @@ public:
     void deliver(const std::string& title, const std::string& body) override;
 };
 
+// The same notification for a process about to end: waits at most `milliseconds` for the server to
+// take it. True when it did. Needs a QCoreApplication.
+bool deliverBeforeExit(const std::string& title, const std::string& body, int milliseconds);
+
 // The body as a notification server that reads markup will show it literally.
 std::string escapeNotificationMarkup(const std::string& text);
 

@@ -33,6 +33,7 @@ public:
     // `reported` are device-independent flags the toolkit knows to be held (a modifier pressed before
     // this application saw it); they are added to the flags of an ordinary key.
     std::optional<KeyEvent> translate(const RawKeyEvent& event, ModifierFlags reported = 0);
+    const std::vector<std::uint32_t>& fnKeysyms() const { return fnKeysyms_; }
     // Forgets every held modifier (its release will not be seen).
     void reset() { held_.clear(); }
     ModifierFlags heldFlags() const;

@@ -67,9 +67,11 @@ QtKeyEventMonitors::~QtKeyEventMonitors()
 std::optional<MonitorToken> QtKeyEventMonitors::addGlobalMonitor(
     KeyEventMask mask, std::function<void(const KeyEvent&)> handler)
 {
-    if (!raw_)
+    if (!raw_) {
         raw_ = std::make_unique<XInputRawKeySource>(
-            rawTranslator_, [this](const KeyEvent& event) { dispatchGlobal(event); });
+            rawTranslator_, [this](const KeyEvent& event, bool keyboardOurs) { dispatchGlobal(event, keyboardOurs); });
+        raw_->reserveFnKeys(fnReserved_);
+    }
     global_[next_] = { mask, std::move(handler) };
     return next_++;
 }
@@ -162,9 +164,16 @@ bool QtKeyEventMonitors::dispatch(const KeyEvent& event)
     return forEachWanting(local_, event, [&](const auto& handler) { return handler(event); });
 }
 
-void QtKeyEventMonitors::dispatchGlobal(const KeyEvent& event)
+void QtKeyEventMonitors::setFnKeyReserved(bool reserved)
 {
-    if (ownWindowHasKeyboard())
+    fnReserved_ = reserved;
+    if (raw_)
+        raw_->reserveFnKeys(reserved);
+}
+
+void QtKeyEventMonitors::dispatchGlobal(const KeyEvent& event, bool keyboardOurs)
+{
+    if (ownWindowHasKeyboard() && !keyboardOurs)
         return;
     forEachWanting(global_, event, [&](const auto& handler) {
         handler(event);

@@ -21,8 +21,8 @@ namespace veskaro::platform::linux_impl {
 // Global monitors and the key-down counter come from XInput2 raw events of the whole session, read from
 // the first global monitor on. Those show the keys typed into our own windows too, which the local
 // monitors already report: global handlers get only the keys typed while none of our windows has the
-// keyboard, as a platform global monitor never reports events sent to its own application. The counter
-// counts every key.
+// keyboard, as a platform global monitor never reports events sent to its own application, or while
+// our fn grab has the keyboard (then no window of ours sees them either). The counter counts every key.
 class QtKeyEventMonitors final : public QObject, public KeyEventMonitors {
 public:
     explicit QtKeyEventMonitors(KeyEventTranslator translator = KeyEventTranslator());
@@ -34,6 +34,7 @@ public:
         KeyEventMask mask, std::function<bool(const KeyEvent&)> handler) override;
     void removeMonitor(MonitorToken token) override;
     std::uint32_t keyDownCount() const override { return raw_ ? raw_->keyDownCount() : 0; }
+    void setFnKeyReserved(bool reserved) override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -59,7 +60,7 @@ private:
     bool isSameDelivery(const QEvent* event, QObject* watched) const;
     bool deliver(const QKeyEvent& event);
     bool dispatch(const KeyEvent& event);
-    void dispatchGlobal(const KeyEvent& event);
+    void dispatchGlobal(const KeyEvent& event, bool keyboardOurs);
 
     KeyEventTranslator translator_;
     KeyEventTranslator rawTranslator_; // the raw events' own, to follow every modifier of the session
@@ -67,6 +68,7 @@ private:
     std::map<MonitorToken, Global> global_;
     std::unique_ptr<XInputRawKeySource> raw_;
     MonitorToken next_ = 1;
+    bool fnReserved_ = false;
     // The event being passed from a window to its widget and on to the parents, seen once.
     const QEvent* lastEvent_ = nullptr;
     QEvent::Type lastType_ = QEvent::None;

@@ -1,6 +1,7 @@
 #include "platform/linux/XInputRawKeySource.h"
 
 #include "platform/linux/HotKeyGrabs.h"
+#include "platform/linux/Logging.h"
 #include "platform/linux/SyntheticKeyLog.h"
 #include "platform/linux/XkbKeyboardLayout.h"
 
@@ -8,10 +9,16 @@
 
 #include <xcb/xcb.h>
 #include <xcb/xinput.h>
+// xkb.h names a member `explicit`.
+#define explicit xkb_explicit
+#include <xcb/xkb.h>
+#undef explicit
 #include <xkbcommon/xkbcommon-x11.h>
 #include <xkbcommon/xkbcommon.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 namespace veskaro::platform::linux_impl {
 
@@ -19,10 +26,12 @@ namespace {
 
 // Hot key grabs come with and without Caps Lock and Num Lock (Mod2); the rest must match exactly.
 constexpr std::uint16_t grabIgnoredModifiers = XCB_MOD_MASK_LOCK | XCB_MOD_MASK_2;
+// A keymap notice of ours changes only these parts, of temporary keycodes.
+constexpr std::uint16_t ownKeymapParts = XCB_XKB_MAP_PART_KEY_SYMS | XCB_XKB_MAP_PART_EXPLICIT_COMPONENTS;
 
 } // namespace
 
-XInputRawKeySource::XInputRawKeySource(KeyEventTranslator translator, std::function<void(const KeyEvent&)> handler)
+XInputRawKeySource::XInputRawKeySource(KeyEventTranslator translator, Handler handler)
     : translator_(std::move(translator))
     , handler_(std::move(handler))
 {
@@ -75,6 +84,11 @@ bool XInputRawKeySource::connect()
         XCB_INPUT_XI_EVENT_MASK_RAW_KEY_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_KEY_RELEASE };
     if (!succeeded(connection, xcb_input_xi_select_events_checked(connection, root, 1, &mask.head)))
         return false;
+    // Repeats of a key held in our fn grab come as presses only, as the raw events' do.
+    XcbPtr<xcb_xkb_per_client_flags_reply_t> flags(xcb_xkb_per_client_flags_reply(connection,
+        xcb_xkb_per_client_flags(connection, XCB_XKB_ID_USE_CORE_KBD, XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT,
+            XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT, 0, 0, 0),
+        nullptr));
 
     notifier_ = new QSocketNotifier(xcb_get_file_descriptor(connection), QSocketNotifier::Read, this);
     QObject::connect(notifier_, &QSocketNotifier::activated, this, [this] { readEvents(); });
@@ -93,6 +107,7 @@ bool XInputRawKeySource::loadKeymap()
 
 void XInputRawKeySource::readEvents()
 {
+    bool keymapChanged = false;
     while (connection_) {
         XcbPtr<xcb_generic_event_t> event(xcb_poll_for_event(connection_->get()));
         if (!event)
@@ -101,24 +116,146 @@ void XInputRawKeySource::readEvents()
         if (type == XCB_GE_GENERIC) {
             auto* generic = reinterpret_cast<xcb_ge_generic_event_t*>(event.get());
             auto* raw = reinterpret_cast<xcb_input_raw_key_press_event_t*>(event.get());
-            if (generic->extension == xinputOpcode_
-                && (generic->event_type == XCB_INPUT_RAW_KEY_PRESS || generic->event_type == XCB_INPUT_RAW_KEY_RELEASE)
-                && raw->detail <= 255)
+            if (generic->extension != xinputOpcode_)
+                continue;
+            if ((generic->event_type == XCB_INPUT_RAW_KEY_PRESS || generic->event_type == XCB_INPUT_RAW_KEY_RELEASE)
+                && raw->detail <= 255
+                && firstSighting(
+                    { std::uint8_t(raw->detail), generic->event_type == XCB_INPUT_RAW_KEY_PRESS, raw->time }, rawSeen_,
+                    coreSeen_))
                 handleRaw(generic->event_type == XCB_INPUT_RAW_KEY_PRESS, static_cast<std::uint8_t>(raw->detail),
-                    raw->flags & XCB_INPUT_KEY_EVENT_FLAGS_KEY_REPEAT);
-        } else if (type == xkbEventBase_ && !loadKeymap()) {
-            // A keymap that cannot be read leaves no keysyms to tell modifiers by.
+                    raw->flags & XCB_INPUT_KEY_EVENT_FLAGS_KEY_REPEAT, isXTestDevice(raw->sourceid));
+        } else if (type == XCB_KEY_PRESS || type == XCB_KEY_RELEASE) {
+            // While our fn grab has the keyboard, its keys come to us as core events (and not all of
+            // them as raw events too): they count where the raw one did not.
+            auto* key = reinterpret_cast<xcb_key_press_event_t*>(event.get());
+            if (holdsKeyboard()
+                && firstSighting({ key->detail, type == XCB_KEY_PRESS, key->time }, coreSeen_, rawSeen_))
+                handleRaw(type == XCB_KEY_PRESS, key->detail, false, true);
+        } else if (type == xkbEventBase_) {
+            keymapChanged = keymapChanged || keymapNoticeMatters(*event);
+        }
+    }
+    if (keymapChanged && connection_) {
+        // A keymap that cannot be read leaves no keysyms to tell modifiers by.
+        if (!loadKeymap()) {
             stopListening();
             return;
         }
+        updateGrabs();
     }
     if (connection_ && !connection_->ok())
         stopListening();
 }
 
+// False for a key event already seen the other way (its raw and its core event have the same time);
+// otherwise notes it among `seen`.
+bool XInputRawKeySource::firstSighting(
+    const Sighting& sighting, std::deque<Sighting>& seen, std::deque<Sighting>& otherWay)
+{
+    if (auto found = std::find(otherWay.begin(), otherWay.end(), sighting); found != otherWay.end()) {
+        otherWay.erase(found);
+        return false;
+    }
+    seen.push_back(sighting);
+    if (seen.size() > 64)
+        seen.pop_front();
+    return true;
+}
+
+// Notices of other devices, and our own changes of temporary keycodes, leave the keymap as it was for
+// every key we translate.
+bool XInputRawKeySource::keymapNoticeMatters(const xcb_generic_event_t& event) const
+{
+    const auto& notice = reinterpret_cast<const xcb_xkb_map_notify_event_t&>(event);
+    if (notice.deviceID != keyboard_)
+        return false;
+    if (notice.xkbType != XCB_XKB_MAP_NOTIFY)
+        return true;
+    const bool ours = (notice.changed & ~ownKeymapParts) == 0 && notice.nKeySyms > 0
+        && syntheticKeyLog().isOwnKeymapChange(
+            notice.firstKeySym, std::uint8_t(notice.firstKeySym + notice.nKeySyms - 1));
+    return !ours;
+}
+
+// Whether a device's keys come from XTest requests (ours, the tests', an on-screen keyboard's): the
+// server marks such devices with a property. Asked once per device; unknown counts as XTest, so the
+// log alone decides.
+bool XInputRawKeySource::isXTestDevice(std::uint16_t device)
+{
+    if (auto known = xtestDevices_.find(device); known != xtestDevices_.end())
+        return known->second;
+    xcb_connection_t* c = connection_->get();
+    const xcb_atom_t xtest = internAtom(c, "XTEST Device", true);
+    XcbPtr<xcb_input_xi_get_property_reply_t> property(xcb_input_xi_get_property_reply(
+        c, xcb_input_xi_get_property(c, device, 0, xtest, XCB_GET_PROPERTY_TYPE_ANY, 0, 1), nullptr));
+    const bool xtestDevice = xtest == XCB_ATOM_NONE || !property || property->type != XCB_ATOM_NONE;
+    xtestDevices_[device] = xtestDevice;
+    return xtestDevice;
+}
+
+void XInputRawKeySource::reserveFnKeys(bool reserved)
+{
+    fnReserved_ = reserved;
+    updateGrabs();
+}
+
+// Every keycode whose first level types an fn stand-in, grabbed with any modifiers.
+void XInputRawKeySource::updateGrabs()
+{
+    std::set<std::uint8_t> wanted;
+    if (fnReserved_ && connection_ && keymap_) {
+        const auto& standIns = translator_.fnKeysyms();
+        for (xkb_keycode_t key = xkb_keymap_min_keycode(keymap_.get());
+             key <= xkb_keymap_max_keycode(keymap_.get()) && key <= 255; ++key)
+            for (xkb_layout_index_t layout = 0; layout < xkb_keymap_num_layouts_for_key(keymap_.get(), key); ++layout) {
+                const xkb_keysym_t* syms = nullptr;
+                int count = xkb_keymap_key_get_syms_by_level(keymap_.get(), key, layout, 0, &syms);
+                for (int i = 0; i < count; ++i)
+                    if (std::find(standIns.begin(), standIns.end(), syms[i]) != standIns.end())
+                        wanted.insert(std::uint8_t(key));
+            }
+    }
+    if (!connection_) {
+        fnGrabs_.clear();
+        return;
+    }
+    xcb_connection_t* c = connection_->get();
+    for (auto it = fnGrabs_.begin(); it != fnGrabs_.end();)
+        if (!wanted.contains(*it)) {
+            xcb_ungrab_key(c, *it, connection_->root(), XCB_MOD_MASK_ANY);
+            it = fnGrabs_.erase(it);
+        } else {
+            ++it;
+        }
+    for (std::uint8_t keycode : wanted) {
+        if (fnGrabs_.contains(keycode))
+            continue;
+        auto cookie = xcb_grab_key_checked(
+            c, 0, connection_->root(), XCB_MOD_MASK_ANY, keycode, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+        if (succeeded(c, cookie))
+            fnGrabs_.insert(keycode);
+        else
+            qCDebug(logRawKeys) << "the fn stand-in key" << keycode
+                                << "could not be grabbed (another client holds it); applications still get it";
+    }
+    xcb_flush(c);
+}
+
+bool XInputRawKeySource::holdsKeyboard() const
+{
+    return std::any_of(down_.begin(), down_.end(), [this](std::uint8_t keycode) { return fnGrabs_.contains(keycode); });
+}
+
 // Closing the connection also stops the server from queueing events nobody reads.
 void XInputRawKeySource::stopListening()
 {
+    if (state_) {
+        qCDebug(logRawKeys) << "the raw key source stops; keys held now are reported released";
+        for (std::uint8_t keycode : std::set<std::uint8_t>(down_))
+            handleRaw(false, keycode, false, false);
+    }
+    fnGrabs_.clear();
     if (notifier_) {
         // It may be the one calling: it goes once that call has returned.
         notifier_->setEnabled(false);
@@ -130,9 +267,10 @@ void XInputRawKeySource::stopListening()
     connection_.reset();
 }
 
-void XInputRawKeySource::handleRaw(bool press, std::uint8_t keycode, bool repeatFlag)
+void XInputRawKeySource::handleRaw(bool press, std::uint8_t keycode, bool repeatFlag, bool fromXTest)
 {
     const bool repeat = press && (repeatFlag || down_.contains(keycode));
+    const bool keyboardOursBefore = holdsKeyboard();
     // The keysym and modifiers as they were when the key went down, before its own effect.
     const std::uint32_t keysym = xkb_state_key_get_one_sym(state_.get(), keycode);
     const auto modifiers = static_cast<std::uint16_t>(
@@ -145,12 +283,14 @@ void XInputRawKeySource::handleRaw(bool press, std::uint8_t keycode, bool repeat
             down_.erase(keycode);
     }
 
-    SyntheticKeyLog& ours = syntheticKeyLog();
-    if (ours.takeIfOurs(keycode, press, true))
+    // The release of the key that held the grab still belongs to the grab.
+    const bool keyboardOurs = press ? holdsKeyboard() : keyboardOursBefore;
+    if (syntheticKeyLog().takeIfOurs(keycode, press, fromXTest))
         return;
 
+    // While our fn grab has the keyboard, no hot key grab can take a key.
     bool grabbed = false;
-    if (press && !repeat && hotKeyGrabs().contains(keycode, modifiers))
+    if (press && !repeat && !keyboardOurs && hotKeyGrabs().contains(keycode, modifiers))
         grabbedDown_.insert(keycode);
     if (grabbedDown_.contains(keycode)) {
         grabbed = true;
@@ -162,7 +302,7 @@ void XInputRawKeySource::handleRaw(bool press, std::uint8_t keycode, bool repeat
     if (press && !repeat && !(event && event->type == KeyEvent::Type::flagsChanged))
         ++keyDownCount_;
     if (event && !grabbed)
-        handler_(*event);
+        handler_(*event, keyboardOurs);
 }
 
 } // namespace veskaro::platform::linux_impl

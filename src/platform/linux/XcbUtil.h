@@ -13,12 +13,13 @@ namespace veskaro::platform::linux_impl {
 // An xcb reply, event or error: malloc'ed by xcb, freed by its owner.
 template <class T> using XcbPtr = Malloced<T>;
 
-// One connection to the X server of $DISPLAY, closed by its owner. Broken when the display cannot be
-// opened (xcb then hands out a connection in the error state, which is still ours to close).
+// One connection to the X server of $DISPLAY (or of `display`), closed by its owner. Broken when the
+// display cannot be opened (xcb then hands out a connection in the error state, which is still ours to
+// close).
 class XcbConnection {
 public:
-    XcbConnection()
-        : connection_(xcb_connect(nullptr, &screenNumber_))
+    explicit XcbConnection(const char* display = nullptr)
+        : connection_(xcb_connect(display, &screenNumber_))
     {
     }
     ~XcbConnection() { xcb_disconnect(connection_); }
