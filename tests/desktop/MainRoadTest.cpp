@@ -29,7 +29,9 @@ protected:
         service.script("/api/dictate", test::ScriptedAnswer::text(spoken));
         // A sound server whose default source is a tone: the recording has something in it.
         sound = startSineSoundServer();
-        bus = std::make_unique<ApplicationBus>("main-road-bus");
+        // A desktop with a tray: without one the application opens its settings window after start,
+        // which would take the focus from the entry.
+        bus = std::make_unique<ApplicationBus>("main-road-bus", true);
         app = std::make_unique<ChildProcess>(std::vector<std::string> { VESKARO_EXECUTABLE },
             std::vector<std::pair<std::string, std::string>> {
                 { "VESKARO_API_BASE", service.baseUrl() }, { "DBUS_SESSION_BUS_ADDRESS", bus->address() } });
