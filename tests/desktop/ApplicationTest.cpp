@@ -32,6 +32,16 @@ using namespace std::chrono_literals;
 using namespace veskaro::desktoptest;
 using namespace veskaro::desktoptest::keycode;
 
+// For a failure message: whether the application still runs, or how it ended.
+std::string lifeOf(ChildProcess& app)
+{
+    std::optional<int> status = app.waitExit(0ms);
+    if (!status)
+        return "the application runs";
+    return *status < 0 ? "the application was ended by a signal"
+                       : "the application exited with " + std::to_string(*status);
+}
+
 TEST(Application, StartsGrabsTheBackupKeyAndRecordsWhileItIsHeld)
 {
     ASSERT_TRUE(std::getenv("DISPLAY") && std::getenv("XDG_RUNTIME_DIR")) << "run inside scripts/desktop-session";
@@ -46,7 +56,7 @@ TEST(Application, StartsGrabsTheBackupKeyAndRecordsWhileItIsHeld)
     ChildProcess app({ VESKARO_EXECUTABLE }, env);
     XServer x;
     std::uint16_t controlAlt = XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1;
-    ASSERT_TRUE(x.startedWithGrab(app.pid(), keyD, controlAlt)) << "⌃⌥D is not grabbed";
+    ASSERT_TRUE(x.startedWithGrab(app.pid(), keyD, controlAlt)) << "⌃⌥D is not grabbed; " << lifeOf(app);
     EXPECT_TRUE(eventually([&] { return !service.received("/api/register-device").empty(); }, 10s))
         << "a first launch registers the device";
 
@@ -246,7 +256,7 @@ TEST(Application, EndsPromptlyOnSigtermAndWhenTheXServerGoes)
             { { "VESKARO_API_BASE", service.baseUrl() }, { "DBUS_SESSION_BUS_ADDRESS", bus.address() },
                 { "DISPLAY", display.name() } });
         std::uint16_t controlAlt = XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1;
-        ASSERT_TRUE(x.startedWithGrab(app.pid(), keyD, controlAlt)) << "⌃⌥D is not grabbed";
+        ASSERT_TRUE(x.startedWithGrab(app.pid(), keyD, controlAlt)) << "⌃⌥D is not grabbed; " << lifeOf(app);
 
         std::size_t sent = service.received("/api/dictate").size();
         if (c.state == State::soundServerStopped)
@@ -296,7 +306,8 @@ protected:
         app_ = std::make_unique<ChildProcess>(std::vector<std::string> { VESKARO_EXECUTABLE }, env);
         // Started once the backup key is grabbed; the monitor follows within the trust poll.
         XServer x;
-        ASSERT_TRUE(x.startedWithGrab(app_->pid(), keyD, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1));
+        ASSERT_TRUE(x.startedWithGrab(app_->pid(), keyD, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1))
+            << "⌃⌥D is not grabbed; " << lifeOf(*app_);
         std::this_thread::sleep_for(3000ms);
     }
     std::size_t dictations() { return service_.received("/api/dictate").size(); }

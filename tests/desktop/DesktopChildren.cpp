@@ -90,7 +90,8 @@ QuietBus::QuietBus(const std::string& name)
     address_ = "unix:path=" + socket;
     daemon_ = std::make_unique<ChildProcess>(
         std::vector<std::string> { "dbus-daemon", "--nofork", "--config-file=" + config });
-    EXPECT_TRUE(eventually([&] { return std::filesystem::exists(socket); })) << "dbus-daemon did not start";
+    EXPECT_TRUE(eventually([&] { return std::filesystem::exists(socket); }, std::chrono::seconds(10), Events::leave))
+        << "dbus-daemon did not start";
 }
 
 std::unique_ptr<ChildProcess> startSineSoundServer()
@@ -99,7 +100,8 @@ std::unique_ptr<ChildProcess> startSineSoundServer()
         "--exit-idle-time=-1", "--disable-shm=true", "-F", "/dev/null",
         "--load=module-native-protocol-unix auth-anonymous=1", "--load=module-sine-source rate=16000" });
     std::string socket = std::string(std::getenv("XDG_RUNTIME_DIR")) + "/pulse/native";
-    EXPECT_TRUE(eventually([&] { return std::filesystem::exists(socket); })) << "pulseaudio did not start";
+    EXPECT_TRUE(eventually([&] { return std::filesystem::exists(socket); }, std::chrono::seconds(10), Events::leave))
+        << "pulseaudio did not start";
     return server;
 }
 
@@ -108,7 +110,7 @@ std::optional<int> ChildProcess::waitExit(std::chrono::milliseconds limit)
     if (pid_ <= 0)
         return std::nullopt;
     int status = 0;
-    if (!eventually([&] { return ::waitpid(pid_, &status, WNOHANG) == pid_; }, limit))
+    if (!eventually([&] { return ::waitpid(pid_, &status, WNOHANG) == pid_; }, limit, Events::leave))
         return std::nullopt;
     pid_ = -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -124,6 +126,16 @@ void ChildProcess::stop()
     ::kill(pid_, SIGKILL);
     ::waitpid(pid_, nullptr, 0);
     pid_ = -1;
+}
+
+bool ChildProcess::exited()
+{
+    if (pid_ <= 0)
+        return true;
+    if (::waitpid(pid_, nullptr, WNOHANG) != pid_)
+        return false;
+    pid_ = -1;
+    return true;
 }
 
 std::optional<std::string> ChildProcess::readLine(std::chrono::milliseconds timeout)

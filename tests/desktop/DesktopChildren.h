@@ -36,6 +36,8 @@ public:
     std::optional<int> waitExit(std::chrono::milliseconds limit);
     // Ends the child (SIGTERM, then SIGKILL) and waits for it.
     void stop();
+    // True once the child has ended by itself; it is then reaped.
+    bool exited();
 
 private:
     void drain();

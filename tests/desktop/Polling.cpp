@@ -11,10 +11,10 @@ namespace veskaro::desktoptest {
 
 namespace {
 
-void wait(std::chrono::milliseconds step)
+void wait(std::chrono::milliseconds step, Events events)
 {
     QCoreApplication* app = QCoreApplication::instance();
-    if (app && QThread::currentThread() == app->thread()) {
+    if (events == Events::process && app && QThread::currentThread() == app->thread()) {
         QEventLoop loop;
         QTimer::singleShot(step, &loop, &QEventLoop::quit);
         loop.exec();
@@ -25,13 +25,13 @@ void wait(std::chrono::milliseconds step)
 
 } // namespace
 
-bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds limit)
+bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds limit, Events events)
 {
     auto deadline = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < deadline) {
         if (condition())
             return true;
-        wait(std::chrono::milliseconds(20));
+        wait(std::chrono::milliseconds(20), events);
     }
     return condition();
 }
@@ -40,7 +40,7 @@ void settle(std::chrono::milliseconds duration)
 {
     auto deadline = std::chrono::steady_clock::now() + duration;
     while (std::chrono::steady_clock::now() < deadline)
-        wait(std::chrono::milliseconds(20));
+        wait(std::chrono::milliseconds(20), Events::process);
 }
 
 } // namespace veskaro::desktoptest

@@ -123,7 +123,7 @@ TEST_P(Tray, TheIconStandsOutFromThePanelAndALeftClickOpensTheMenu)
 }
 
 INSTANTIATE_TEST_SUITE_P(Panels, Tray, ::testing::Values("#202020", "#f0f0f0"),
-    [](const auto& info) { return std::string(info.param[1] == '2' ? "dark" : "light"); });
+    [](const auto& panel) { return std::string(panel.param[1] == '2' ? "dark" : "light"); });
 
 TEST_F(Tray, WithoutATrayTheUserIsToldInANotification)
 {

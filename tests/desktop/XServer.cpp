@@ -72,7 +72,7 @@ bool XServer::grabbedElsewhere(std::uint8_t keycode, std::uint16_t modifiers)
 
 bool XServer::startedWithGrab(pid_t pid, std::uint8_t keycode, std::uint16_t modifiers, std::chrono::milliseconds limit)
 {
-    return eventually([&] { return showsWindowOf(pid); }, limit) && grabbedElsewhere(keycode, modifiers);
+    return eventually([&] { return showsWindowOf(pid); }, limit, Events::leave) && grabbedElsewhere(keycode, modifiers);
 }
 
 std::optional<ScreenImage> XServer::capture(int x, int y, int width, int height)

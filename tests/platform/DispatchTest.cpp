@@ -85,12 +85,15 @@ TEST(ThreadQueue, SerialQueueRunsInOrderAndSkipsCancelledItems)
 TEST(ThreadQueue, QueueReleasedByItsOwnTaskDoesNotDeadlock)
 {
     auto queue = std::make_shared<platform::linux_impl::ThreadQueue>("self", 1);
-    std::promise<void> released;
+    std::promise<void> posted, released;
+    std::shared_future<void> postedFuture = posted.get_future().share();
     auto* raw = queue.get();
-    raw->async([q = std::move(queue), &released]() mutable {
+    raw->async([q = std::move(queue), postedFuture, &released]() mutable {
+        postedFuture.wait(); // until async() has returned: the queue is still in use until then
         q.reset();
         released.set_value();
     });
+    posted.set_value();
     released.get_future().wait();
 }
 

@@ -75,8 +75,7 @@ std::string readFile(const std::string& path)
     return content.str();
 }
 
-void makeBundle(
-    const std::string& bundle, const std::string& version, const std::string& identifier, const std::string& executable)
+void writeInfoPlist(const std::string& bundle, const std::string& version, const std::string& identifier)
 {
     writeFile(bundle + "/Contents/Info.plist",
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
@@ -86,6 +85,12 @@ void makeBundle(
             + "</string>\n"
               "\t<key>CFBundleShortVersionString</key>\n\t<string>"
             + version + "</string>\n</dict>\n</plist>\n");
+}
+
+void makeBundle(
+    const std::string& bundle, const std::string& version, const std::string& identifier, const std::string& executable)
+{
+    writeInfoPlist(bundle, version, identifier);
     writeFile(bundle + "/Contents/MacOS/veskaro-voice", executable, 0755);
     writeFile(bundle + "/Contents/Resources/veskaro-voice.svg", "<svg/>\n");
     writeFile(bundle + "/Contents/lib/libexample.so.1", std::string(4096, 'x'));

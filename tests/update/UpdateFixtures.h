@@ -40,6 +40,9 @@ struct TestSigningKeys {
 void writeFile(const std::string& path, const std::string& content, unsigned mode = 0644);
 std::string readFile(const std::string& path);
 
+// Contents/Info.plist of a bundle: display name, identifier and version.
+void writeInfoPlist(
+    const std::string& bundle, const std::string& version, const std::string& identifier = "jp.veskaro-ai.voice");
 // An unsigned bundle: Info.plist with the version and identifier, an executable, a resource, a
 // library and a relative link to it.
 void makeBundle(const std::string& bundle, const std::string& version,
