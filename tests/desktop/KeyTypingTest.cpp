@@ -35,7 +35,7 @@ using linux_impl::XcbPtr;
 using linux_impl::XTestKeyboardEvents;
 
 // Keycodes of the evdev layout Xvfb loads.
-constexpr std::uint8_t capsLock = 66, numLock = 77;
+constexpr std::uint8_t capsLock = 66, numLock = 77, keyK = 45, keyA = 38, escape = 9;
 
 // The user's side of the keyboard: keys pressed through XTest of a connection of the test's own, and
 // the lock state of the core keyboard.
@@ -167,6 +167,48 @@ private:
     std::unique_ptr<ChildProcess> process_;
 };
 
+// fcitx 5 with the Japanese engine Anthy, on for every input context from the start.
+class InputMethod {
+public:
+    InputMethod()
+    {
+        std::string config = std::string(std::getenv("XDG_CONFIG_HOME")) + "/fcitx5";
+        std::filesystem::create_directories(config);
+        std::ofstream(config + "/profile") << "[Groups/0]\nName=Default\nDefault Layout=us\nDefaultIM=anthy\n\n"
+                                              "[Groups/0/Items/0]\nName=keyboard-us\nLayout=\n\n"
+                                              "[Groups/0/Items/1]\nName=anthy\nLayout=\n\n[GroupOrder]\n0=Default\n";
+        std::ofstream(config + "/config") << "[Behavior]\nActiveByDefault=True\nShareInputState=All\n";
+        process_ = std::make_unique<ChildProcess>(std::vector<std::string> { "fcitx5", "--disable=wayland,waylandim" });
+    }
+    // Once its XIM server is announced on the root window.
+    bool ready()
+    {
+        return spinUntil(
+            [] {
+                XcbConnection x;
+                xcb_atom_t servers = linux_impl::internAtom(x.get(), "XIM_SERVERS", true);
+                XcbPtr<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+                    x.get(), xcb_get_property(x.get(), 0, x.root(), servers, XCB_ATOM_ATOM, 0, 16), nullptr));
+                return servers != XCB_ATOM_NONE && reply && xcb_get_property_value_length(reply.get()) > 0;
+            },
+            20s);
+    }
+    static int state()
+    {
+        ChildProcess call({ "dbus-send", "--print-reply=literal", "--dest=org.fcitx.Fcitx5", "/controller",
+            "org.fcitx.Fcitx.Controller1.State" });
+        auto line = call.readLine(5s);
+        return line ? std::atoi(line->substr(line->find_last_of(' ') + 1).c_str()) : -1;
+    }
+    static std::vector<std::pair<std::string, std::string>> clientEnvironment()
+    {
+        return { { "XMODIFIERS", "@im=fcitx" }, { "GTK_IM_MODULE", "fcitx" }, { "QT_IM_MODULE", "fcitx" } };
+    }
+
+private:
+    std::unique_ptr<ChildProcess> process_;
+};
+
 std::vector<std::u16string> characters(const std::string& text)
 {
     std::vector<std::u16string> out;
@@ -284,6 +326,39 @@ TEST_F(KeyTyping, TypesIntoATerminalWithoutAccessibilityWithOneBindingForTheText
     EXPECT_EQ(terminal.waitForText(text), text);
     ASSERT_TRUE(spinUntil([&] { return user.emptyKeycodes() == empty; })) << "the keycodes did not go back";
     EXPECT_EQ(user.keymapNotices(), 2);
+}
+
+// An input method that is on turns keys into its own text (preedit): while we type it is off, and it
+// is on again afterwards, for the user's keys.
+TEST_F(KeyTyping, AnInputMethodThatIsOnGetsNoneOfTheTypedTextAndStaysOn)
+{
+    InputMethod im;
+    ASSERT_TRUE(im.ready()) << "fcitx5 did not announce its XIM server";
+    for (const char* target : { "terminal", "gtk entry" }) {
+        SCOPED_TRACE(target);
+        std::unique_ptr<ChildProcess> window;
+        std::unique_ptr<Terminal> terminal;
+        if (std::string(target) == "terminal") {
+            terminal = std::make_unique<Terminal>(InputMethod::clientEnvironment());
+            ASSERT_TRUE(terminal->ready()) << "xterm did not get the focus";
+        } else {
+            window = std::make_unique<ChildProcess>(fieldWindow(target), InputMethod::clientEnvironment());
+            ASSERT_TRUE(window->waitFor("focused", 20s));
+        }
+        ASSERT_TRUE(spinUntil([] { return InputMethod::state() == 2; }, 20s)) << "the input method is not on";
+
+        const std::string text = "kana かな ABC abc 123 漢字";
+        EXPECT_EQ(type(text), characters(text).size());
+        EXPECT_EQ(terminal ? terminal->waitForText(text) : waitForFieldText(*window, target, text), text);
+        EXPECT_EQ(InputMethod::state(), 2) << "the input method was left off";
+        // The user's own keys are the input method's again.
+        user.tap(keyK);
+        user.tap(keyA);
+        user.tap(escape);
+        if (terminal) {
+            EXPECT_EQ(terminal->waitForText(text + "x", 500ms), text) << "the user's keys passed the input method";
+        }
+    }
 }
 
 } // namespace

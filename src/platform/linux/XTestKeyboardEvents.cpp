@@ -209,7 +209,10 @@ bool XTestKeyboardEvents::post(const KeyboardEvent& event)
         if (auto keysyms = keysymsFor(text))
             characters.push_back(*keysyms);
     auto keysyms = keysymsFor(event.unicodeString);
-    return keysyms && bindFor(*keysyms, characters, state->capsLock) && pressCharacter(*keysyms, state->capsLock);
+    if (!keysyms || !bindFor(*keysyms, characters, state->capsLock))
+        return false;
+    inputMethod_.pause();
+    return pressCharacter(*keysyms, state->capsLock);
 }
 
 std::size_t XTestKeyboardEvents::type(
@@ -227,6 +230,7 @@ std::size_t XTestKeyboardEvents::type(
             return 0;
         text.push_back(*keysyms);
     }
+    inputMethod_.pause();
     std::size_t typed = 0;
     for (; typed < text.size(); ++typed) {
         if ((mayContinue && !mayContinue()) || !pressed_.empty())
@@ -238,6 +242,11 @@ std::size_t XTestKeyboardEvents::type(
     }
     if (typed < text.size())
         qCDebug(logXTest) << "typing stopped after" << typed << "of" << text.size() << "characters";
+    if (inputMethod_.paused()) {
+        // Back on only once the target has passed every key to it.
+        waitForCatchUp();
+        restoreBindings();
+    }
     restoreOnceCaughtUp();
     return typed;
 }
@@ -516,6 +525,7 @@ void XTestKeyboardEvents::restoreBindings()
     }
     if (spares_)
         spares_->restore();
+    inputMethod_.resume();
 }
 
 void XTestKeyboardEvents::scheduleRestore()

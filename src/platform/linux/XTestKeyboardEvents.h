@@ -2,6 +2,7 @@
 
 #include "platform/Dispatch.h"
 #include "platform/KeyboardEvents.h"
+#include "platform/linux/InputMethodPause.h"
 #include "platform/linux/SpareKeycodes.h"
 #include "platform/linux/XcbUtil.h"
 
@@ -29,6 +30,9 @@ std::vector<std::uint32_t> nextKeysymBatch(
 // "Caught up" is an answered _NET_WM_PING of the active window (a client handles its events in
 // order); a window that does not answer pings is given `unansweredSettle` seconds instead. No wait
 // lasts longer than `catchUpLimit`.
+//
+// An input method that is on (fcitx 5) would turn our keys into text of its own: it is off from the
+// first key of a text until the bindings go back, so its last keys have reached the target first.
 //
 // A key press is refused (post answers false) while the user holds a modifier other than Caps Lock
 // and Num Lock: the target would see a shortcut instead of the character or the paste key.
@@ -85,6 +89,7 @@ private:
     std::uint8_t keysymsPerKeycode_ = 0;
     std::vector<std::uint32_t> mapping_; // as loaded at start
     std::unique_ptr<SpareKeycodes> spares_;
+    InputMethodPause inputMethod_;
     std::uint8_t controlKeycode_ = 0;
     std::uint8_t vKeycode_ = 0; // 0 until found or bound
     std::uint16_t numLockMask_ = 0;

@@ -1,0 +1,63 @@
+#include "platform/linux/InputMethodPause.h"
+
+#include "platform/linux/Logging.h"
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+
+namespace veskaro::platform::linux_impl {
+
+namespace {
+
+const QString service = QStringLiteral("org.fcitx.Fcitx5");
+constexpr int activeState = 2; // the controller's State(): 0 closed, 1 inactive, 2 active
+
+QDBusMessage callController(const QString& method)
+{
+    auto message = QDBusMessage::createMethodCall(
+        service, QStringLiteral("/controller"), QStringLiteral("org.fcitx.Fcitx.Controller1"), method);
+    return QDBusConnection::sessionBus().call(message, QDBus::Block, InputMethodPause::callTimeoutMs);
+}
+
+bool fcitxRuns()
+{
+    if (!QCoreApplication::instance())
+        return false;
+    auto bus = QDBusConnection::sessionBus();
+    return bus.isConnected() && bus.interface() && bus.interface()->isServiceRegistered(service).value();
+}
+
+} // namespace
+
+bool InputMethodPause::pause()
+{
+    if (paused_ || !fcitxRuns())
+        return false;
+    QDBusMessage state = callController(QStringLiteral("State"));
+    if (state.type() != QDBusMessage::ReplyMessage || state.arguments().value(0).toInt() != activeState)
+        return false;
+    QDBusMessage off = callController(QStringLiteral("Deactivate"));
+    if (off.type() != QDBusMessage::ReplyMessage) {
+        qCDebug(logXTest) << "fcitx 5 did not turn its input method off:" << off.errorName();
+        return false;
+    }
+    qCDebug(logXTest) << "fcitx 5 is off while we type";
+    paused_ = true;
+    return true;
+}
+
+void InputMethodPause::resume()
+{
+    if (!paused_)
+        return;
+    paused_ = false;
+    // A round trip first: what reached fcitx before it (the target's last keys) is handled by then.
+    callController(QStringLiteral("State"));
+    QDBusMessage on = callController(QStringLiteral("Activate"));
+    if (on.type() != QDBusMessage::ReplyMessage)
+        qCDebug(logXTest) << "fcitx 5 did not turn its input method back on:" << on.errorName();
+}
+
+} // namespace veskaro::platform::linux_impl

@@ -1,0 +1,26 @@
+#pragma once
+
+namespace veskaro::platform::linux_impl {
+
+// Turns an active input method off for the focused input context while we type, and back on after.
+// An input method turns the keys it sees into text of its own (romaji into kana, left as preedit),
+// our synthetic keys included, whichever keysyms they carry; switched off it passes them on as they
+// are. Speaks to fcitx 5 over the session bus (its controller acts on the focused input context);
+// each call waits at most `callTimeout` seconds. Does nothing when no fcitx 5 answers or it is off
+// already. Main thread only.
+class InputMethodPause {
+public:
+    static constexpr int callTimeoutMs = 300;
+
+    ~InputMethodPause() { resume(); }
+    // True when an input method was on and is off now.
+    bool pause();
+    // Puts the input method back on, when `pause` turned it off.
+    void resume();
+    bool paused() const { return paused_; }
+
+private:
+    bool paused_ = false;
+};
+
+} // namespace veskaro::platform::linux_impl
