@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <numbers>
 
 namespace veskaro {
@@ -26,6 +27,9 @@ namespace veskaro {
 namespace {
 
 constexpr double frameInterval = 0.016; // moving parts: about every display frame
+constexpr double levelFrameInterval = 1.0 / 30; // the level meter alone: enough for bars that move every 0.06 s
+// The ring moves slowly: it is drawn again once it has moved or faded by a visible step.
+constexpr double ringDistanceStep = 0.25, ringOpacityStep = 0.025;
 constexpr double spinnerInterval = 0.1; // the activity indicator steps ten times a second
 constexpr double hoverDuration = 0.16;
 constexpr double menuRadius = 15;
@@ -61,15 +65,20 @@ QColor toQColor(const platform::Color& colour)
 
 enum class SymbolWeight { medium, semibold, bold };
 
-// The icon font has one weight: heavier symbols get an outline of their own colour.
+// The icon font has one weight: heavier symbols get an outline of their own colour. The glyph's path
+// is made once per symbol and size.
 void drawSymbol(QPainter& painter, std::string_view name, double points, SymbolWeight weight, const QColor& colour,
     const QRectF& box)
 {
-    const QFont font = ui::symbolFont(static_cast<int>(std::lround(points * symbolScale)));
-    const QString glyph = ui::symbolGlyph(name);
-    const QRectF bounds = QFontMetricsF(font).tightBoundingRect(glyph);
-    QPainterPath path;
-    path.addText(box.center() - bounds.center(), font, glyph);
+    const int pixels = static_cast<int>(std::lround(points * symbolScale));
+    static std::map<std::pair<std::string, int>, QPainterPath> glyphs;
+    auto [found, made] = glyphs.try_emplace({ std::string(name), pixels });
+    if (made) {
+        const QFont font = ui::symbolFont(pixels);
+        const QString glyph = ui::symbolGlyph(name);
+        found->second.addText(-QFontMetricsF(font).tightBoundingRect(glyph).center(), font, glyph);
+    }
+    const QPainterPath path = found->second.translated(box.center());
     painter.save();
     painter.setPen(Qt::NoPen);
     painter.fillPath(path, colour);
@@ -256,6 +265,7 @@ void VoiceHUDView::setCompositing(bool compositing)
     if (compositing_ == compositing)
         return;
     compositing_ = compositing;
+    updateOutline();
     update();
 }
 
@@ -354,7 +364,9 @@ void VoiceHUDView::modelChanged(VoiceHUDField field)
     }
     const bool geometryMoves = width_.moving(t) || height_.moving(t) || scale_.moving(t) || fade_.moving(t);
     if (levelsOnly && !geometryMoves && !ringMoves()) {
-        update(levelArea(frameAt(t)).toAlignedRect());
+        // An animated change starts where the bars are: the frames draw its way.
+        if (!animation.animates())
+            update(levelArea(frameAt(t)).toAlignedRect());
     } else {
         layoutButtons();
         updateOutline();
@@ -379,6 +391,15 @@ void VoiceHUDView::retargetScale(double now)
     if (scale_.to != target)
         scale_.retarget(
             target, now, reduceMotion_ ? VoiceHUDAnimation {} : VoiceHUDAnimation::easeInOut(hoverDuration));
+}
+
+QRegion VoiceHUDView::ringArea(const Frame& frame) const
+{
+    // Around the bar as far as the ring goes, and the bar's rounded ends inside it.
+    const double reach = 9 + ringWidth;
+    const QRectF outer = frame.transform.mapRect(frame.bar.adjusted(-reach, -reach, reach, reach));
+    const QRectF middle = frame.transform.mapRect(frame.bar.adjusted(frame.radius, 2, -frame.radius, -2));
+    return QRegion(outer.toAlignedRect()) - QRegion(middle.toRect().adjusted(1, 1, -1, -1));
 }
 
 QRectF VoiceHUDView::levelArea(const Frame& frame) const
@@ -416,11 +437,13 @@ void VoiceHUDView::scheduleFrames()
 {
     const double t = now();
     double interval = 0;
-    bool moves = width_.moving(t) || height_.moving(t) || scale_.moving(t) || fade_.moving(t) || ringMoves();
+    bool levelsMove = false;
     for (const Tween& level : levels_)
-        moves = moves || level.moving(t);
-    if (moves)
+        levelsMove = levelsMove || level.moving(t);
+    if (width_.moving(t) || height_.moving(t) || scale_.moving(t) || fade_.moving(t) || ringMoves())
         interval = frameInterval;
+    else if (levelsMove)
+        interval = levelFrameInterval;
     else if (model_.phase() == VoiceHUDPhase::processing && isVisible())
         interval = spinnerInterval;
     if (interval == frameInterval_ && (interval == 0) == (frameTimer_ == nullptr))
@@ -436,18 +459,26 @@ void VoiceHUDView::scheduleFrames()
 void VoiceHUDView::tick()
 {
     const double t = now();
-    const bool moves = width_.moving(t) || height_.moving(t) || scale_.moving(t) || fade_.moving(t) || ringMoves();
+    const bool geometryMoves = width_.moving(t) || height_.moving(t) || scale_.moving(t) || fade_.moving(t);
+    const Frame frame = frameAt(t);
     // The frame after the last move draws the targets exactly.
-    if (moves || wholeFrames_) {
+    if (geometryMoves || wholeFrames_) {
         layoutButtons();
         updateOutline();
         update();
+    } else if (auto ringNow = ring(); ringNow && ringMoves()) {
+        if (!paintedRing_ || std::abs(ringNow->first - paintedRing_->first) >= ringDistanceStep
+            || std::abs(ringNow->second - paintedRing_->second) >= ringOpacityStep) {
+            paintedRing_ = ringNow;
+            updateOutline();
+            update(ringArea(frame));
+        }
     } else if (model_.phase() == VoiceHUDPhase::recording) {
-        update(levelArea(frameAt(t)).toAlignedRect());
+        update(levelArea(frame).toAlignedRect());
     } else if (model_.phase() == VoiceHUDPhase::processing) {
-        update(frameAt(t).transform.mapRect(frameAt(t).bar).toAlignedRect());
+        update(frame.transform.mapRect(frame.bar).toAlignedRect());
     }
-    wholeFrames_ = moves;
+    wholeFrames_ = geometryMoves;
     scheduleFrames();
 }
 
@@ -484,7 +515,7 @@ void VoiceHUDView::leaveEvent(QEvent* event)
     model_.setIsHovering(false);
 }
 
-void VoiceHUDView::paintEvent(QPaintEvent*)
+void VoiceHUDView::paintEvent(QPaintEvent* event)
 {
     const double t = now();
     const Frame frame = frameAt(t);
@@ -492,12 +523,19 @@ void VoiceHUDView::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setOpacity(paintOpacity_);
+    // The level meter repaints only its own rectangle, well inside the capsule: fill, no edges.
+    const QRectF middle
+        = frame.transform.mapRect(frame.bar.adjusted(frame.radius, borderWidth + 1, -frame.radius, -borderWidth - 1));
+    const bool insideOnly = middle.contains(QRectF(event->rect())) && frame.fade >= 1;
     painter.setTransform(frame.transform);
-    paintBar(painter, frame, t);
+    paintBar(painter, frame, t, insideOnly);
 }
 
 void VoiceHUDView::updateOutline()
 {
+    // Only a window without a compositor is cut to the outline.
+    if (compositing_)
+        return;
     const Frame frame = frameAt(now());
     auto region = [&](const QRectF& rect, qreal radius) {
         return QRegion(frame.transform.map(roundedPath(rect, radius)).toFillPolygon().toPolygon());
@@ -515,13 +553,18 @@ void VoiceHUDView::updateOutline()
         onOutlineChanged();
 }
 
-void VoiceHUDView::paintBar(QPainter& painter, const Frame& frame, double now)
+void VoiceHUDView::paintBar(QPainter& painter, const Frame& frame, double now, bool insideOnly)
 {
     const bool dark = isDark(model_.phase());
-    const QPainterPath capsule = roundedPath(frame.bar, frame.radius);
-    if (compositing_)
-        paintShadow(painter, frame.bar, frame.radius);
-    paintRing(painter, frame.bar, frame.radius, now);
+    QPainterPath capsule;
+    if (insideOnly) {
+        capsule.addRect(frame.bar);
+    } else {
+        capsule = roundedPath(frame.bar, frame.radius);
+        if (compositing_)
+            paintShadow(painter, frame.bar, frame.radius);
+        paintRing(painter, frame.bar, frame.radius, now);
+    }
 
     // The capsule: dark grey, frosted glass, or the plain white of a demonstration.
     if (dark) {
@@ -535,6 +578,11 @@ void VoiceHUDView::paintBar(QPainter& painter, const Frame& frame, double now)
     }
 
     painter.save();
+    if (insideOnly) {
+        paintContent(painter, currentPhase_, frame.bar, now);
+        painter.restore();
+        return;
+    }
     painter.setClipPath(capsule, Qt::IntersectClip);
     const qreal opacity = painter.opacity();
     if (frame.fade < 1 && earlierPhase_ != currentPhase_) {
@@ -702,7 +750,7 @@ void VoiceHUDView::paintControls(QPainter& painter, const QRectF& bar, VoiceHUDP
     }
     const double side = controlsInset + controlSide + controlGap;
     const double available = std::max(0.0, w - 2 * side);
-    VoiceHUDTextBlock text(QString::fromStdString(model_.message()), voiceHUDMessageFont(), available, textLineSpacing);
+    const VoiceHUDTextBlock& text = messageBlock(available);
     painter.setPen(black(0.82));
     text.draw(painter, QPointF(side + (available - text.size().width()) / 2, (h - text.size().height()) / 2));
 }
@@ -715,13 +763,24 @@ void VoiceHUDView::paintTextRow(QPainter& painter, const QRectF& bar, VoiceHUDPh
         : phase == VoiceHUDPhase::error                  ? "exclamationmark.triangle.fill"
                                                          : "mic.fill";
     const double available = std::max(0.0, w - 2 * textRowInset - symbolColumn - symbolSpacing);
-    VoiceHUDTextBlock text(QString::fromStdString(model_.message()), voiceHUDMessageFont(), available, textLineSpacing);
+    const VoiceHUDTextBlock& text = messageBlock(available);
     const double textWidth = text.size().width();
     const double rowWidth = symbolColumn + (textWidth > 0 ? symbolSpacing + textWidth : 0);
     const double left = std::max(textRowInset, (w - rowWidth) / 2);
     drawSymbol(painter, symbol, 17, SymbolWeight::medium, toQColor(model_.tint()), QRectF(left, 0, symbolColumn, h));
     painter.setPen(black(0.82));
     text.draw(painter, QPointF(left + symbolColumn + symbolSpacing, (h - text.size().height()) / 2));
+}
+
+const VoiceHUDTextBlock& VoiceHUDView::messageBlock(double width)
+{
+    if (!messageBlock_ || messageBlockText_ != model_.message() || messageBlockWidth_ != width) {
+        messageBlock_ = std::make_unique<VoiceHUDTextBlock>(
+            QString::fromStdString(model_.message()), voiceHUDMessageFont(), width, textLineSpacing);
+        messageBlockText_ = model_.message();
+        messageBlockWidth_ = width;
+    }
+    return *messageBlock_;
 }
 
 void VoiceHUDView::paintSpinner(QPainter& painter, const QRectF& bar, double now)

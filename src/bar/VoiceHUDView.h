@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 namespace veskaro {
 
 class VoiceHUDButton;
+class VoiceHUDTextBlock;
 
 // The floating bar drawn from one model, in one widget: the bar sits at the bottom centre of the room
 // it is given, inside the transparent margins of the layout, and its buttons (accessible children with
@@ -69,7 +71,8 @@ private:
     void modelChanged(VoiceHUDField field);
     void motionChanged();
     Frame frameAt(double now) const;
-    void paintBar(QPainter& painter, const Frame& frame, double now);
+    // `insideOnly`: what is painted lies inside the capsule, away from its edges.
+    void paintBar(QPainter& painter, const Frame& frame, double now, bool insideOnly);
     void paintContent(QPainter& painter, VoiceHUDPhase phase, const QRectF& bar, double now);
     void paintIdleRow(QPainter& painter, const QRectF& row, bool menuOpen);
     void paintMenu(QPainter& painter, const QRectF& bar);
@@ -88,6 +91,9 @@ private:
     double now() const;
     bool ringMoves() const;
     QRectF levelArea(const Frame& frame) const;
+    QRegion ringArea(const Frame& frame) const;
+    // The message laid out for that width, kept while neither changes.
+    const VoiceHUDTextBlock& messageBlock(double width);
 
     VoiceHUDModel& model_;
     VoiceHUDModel::Subscription subscription_;
@@ -108,6 +114,7 @@ private:
     platform::WorkItemPtr frameTimer_;
     double frameInterval_ = 0;
     bool wholeFrames_ = false; // the last frame moved more than the levels
+    std::optional<std::pair<qreal, qreal>> paintedRing_;
     QRegion outline_;
     struct ShadowKey {
         QSizeF size;
@@ -118,6 +125,9 @@ private:
     };
     ShadowKey shadowKey_;
     ui::Shadow shadow_;
+    std::unique_ptr<VoiceHUDTextBlock> messageBlock_;
+    std::string messageBlockText_;
+    double messageBlockWidth_ = 0;
 
     VoiceHUDButton* start_ = nullptr;
     VoiceHUDButton* gear_ = nullptr;

@@ -228,6 +228,9 @@ void DirectInputOperation::finish(DirectInputOutcome outcome)
     if (completed_)
         return;
     completed_ = true;
+    // The keys typed for this text are shown or given up: the keyboard may put its bindings back.
+    if (!events_.empty())
+        platform::keyboardEvents().endText();
     outcome = settleClipboard(std::move(outcome));
     std::string line = diagnosticLine(outcome);
     DirectTextInput::setLastOperationDiagnostic(line);

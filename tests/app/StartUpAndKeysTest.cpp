@@ -475,4 +475,27 @@ TEST_F(StatusMenu, TheGlobeKeyRowIsHiddenWithoutFnAndTheVocabularySaveIsAnnounce
     EXPECT_EQ(lastBarShow()->text, "📖 単語登録を保存しました（登録なし）");
 }
 
+TEST_F(StatusMenu, AModeChosenInTheBarsMenuIsMarkedAndSent)
+{
+    launch();
+    HUD& bar = HUD::shared();
+    bar.toggleModeMenu();
+    ASSERT_EQ(bar.model().phase(), VoiceHUDPhase::modeMenu);
+    bar.model().onSelectMode("mail");
+    EXPECT_EQ(ConfigStore::mode(), "mail");
+    EXPECT_TRUE(status.row("メール")->checked) << "the tray menu follows the bar";
+    EXPECT_FALSE(status.row("そのまま")->checked);
+    advance(1.0);
+    EXPECT_EQ(bar.model().phase(), VoiceHUDPhase::idle);
+
+    openField();
+    pressRecordKey();
+    speak(1.0);
+    releaseRecordKey();
+    ASSERT_TRUE(waitUntilIdle());
+    const auto sent = service.received("/api/dictate");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_NE(sent[0].body.find("\"mode\":\"mail\""), std::string::npos);
+}
+
 } // namespace

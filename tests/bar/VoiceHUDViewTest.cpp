@@ -278,6 +278,34 @@ TEST_F(BarView, TheMenuMarksTheStoredModeOnly)
     EXPECT_EQ(chosen, 1);
 }
 
+TEST_F(BarView, TheRowUnderThePointerIsHighlightedAndMovingOnKeepsIt)
+{
+    setPhase(P::modeMenu);
+    draw("bar-menu-hover-before");
+    VoiceHUDButton* mail = button("書き方：メール");
+    VoiceHUDButton* chat = button("書き方：チャット");
+    auto enter = [](QWidget* row) {
+        QEnterEvent event(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+        QApplication::sendEvent(row, &event);
+    };
+    auto leave = [](QWidget* row) {
+        QEvent event(QEvent::Leave);
+        QApplication::sendEvent(row, &event);
+    };
+    enter(mail);
+    EXPECT_EQ(view->hoveredMode(), "mail");
+    const QImage image = draw("bar-menu-hover");
+    const QPoint inMail = mail->geometry().topLeft() + QPoint(3, 14);
+    EXPECT_TRUE(regionHasColour(image, QRect(inMail, QSize(2, 2)), QColor(50, 50, 50), 8)) << "white at 0.13";
+    EXPECT_FALSE(
+        regionHasColour(image, QRect(chat->geometry().topLeft() + QPoint(3, 14), QSize(2, 2)), QColor(50, 50, 50), 8));
+    enter(chat);
+    leave(mail);
+    EXPECT_EQ(view->hoveredMode(), "chat") << "the row entered first keeps the highlight";
+    leave(chat);
+    EXPECT_FALSE(view->hoveredMode());
+}
+
 TEST_F(BarView, HoverScalesTheBarOutsideTheMenu)
 {
     setPhase(P::idle);

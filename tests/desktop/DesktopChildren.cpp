@@ -2,6 +2,7 @@
 #include "Polling.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -12,6 +13,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -269,13 +271,14 @@ void enableAccessibilityBus()
                 ">/dev/null 2>&1");
 }
 
-int desktopTestMain(int argc, char** argv)
+int desktopTestMain(int argc, char** argv, bool gui)
 {
     self = argv[0];
     if (auto status = runQtChild(argc, argv))
         return *status;
     enableAccessibilityBus();
-    QCoreApplication app(argc, argv);
+    std::unique_ptr<QCoreApplication> app(
+        gui ? std::make_unique<QGuiApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv));
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

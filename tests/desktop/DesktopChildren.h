@@ -116,7 +116,8 @@ bool spinUntil(Condition condition, std::chrono::milliseconds timeout = std::chr
 void enableAccessibilityBus();
 
 // The main function of a desktop test binary: runs a child mode when asked for one; otherwise turns
-// the accessibility bus on, creates the application object and runs the tests.
-int desktopTestMain(int argc, char** argv);
+// the accessibility bus on, creates the application object (with `gui`, one that has fonts and
+// windows) and runs the tests.
+int desktopTestMain(int argc, char** argv, bool gui = false);
 
 } // namespace veskaro::desktoptest

@@ -1,17 +1,10 @@
 // The main road with the real executable: the GTK 3 entry of another process has the focus, ⌃⌥D is held
 // and released through XTest while the sound server plays a tone, the local dictation service answers
 // a Japanese text, the text is read back from the entry, and ⌃⌥Z removes it again.
-#include "ApplicationBus.h"
-#include "DesktopChildren.h"
-#include "Polling.h"
-#include "XServer.h"
-#include "support/TestDictationService.h"
+#include "RealApplication.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <thread>
 
 namespace veskaro::desktoptest {
@@ -19,45 +12,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using namespace keycode;
-
-// The application, its dictation service and sound, and a GTK entry with the focus.
-class MainRoad : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(std::getenv("DISPLAY") && std::getenv("XDG_RUNTIME_DIR")) << "run inside scripts/desktop-session";
-        service.script("/api/dictate", test::ScriptedAnswer::text(spoken));
-        // A sound server whose default source is a tone: the recording has something in it.
-        sound = startSineSoundServer();
-        // A desktop with a tray: without one the application opens its settings window after start,
-        // which would take the focus from the entry.
-        bus = std::make_unique<ApplicationBus>("main-road-bus", true);
-        app = std::make_unique<ChildProcess>(std::vector<std::string> { VESKARO_EXECUTABLE },
-            std::vector<std::pair<std::string, std::string>> {
-                { "VESKARO_API_BASE", service.baseUrl() }, { "DBUS_SESSION_BUS_ADDRESS", bus->address() } });
-        ASSERT_TRUE(keyboard.startedWithGrab(app->pid(), keyD, controlAlt)) << "⌃⌥D not grabbed";
-        // The entry opens after the application's own windows, so that it has the focus.
-        std::this_thread::sleep_for(1s);
-        window = std::make_unique<ChildProcess>(fieldWindow("gtk entry"));
-        ASSERT_TRUE(window->waitFor("focused", 20s));
-    }
-
-    void dictate()
-    {
-        keyboard.chord({ controlL, altL, keyD }, 1200ms);
-        ASSERT_EQ(waitForFieldText(*window, "gtk entry", spoken, 20s), spoken)
-            << "dictation requests the service saw: " << service.received("/api/dictate").size();
-    }
-
-    const std::string spoken = "音声で入力した日本語の文章です。";
-    const std::uint16_t controlAlt = XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1;
-    test::TestDictationService service;
-    XServer keyboard;
-    std::unique_ptr<ChildProcess> sound;
-    std::unique_ptr<ApplicationBus> bus;
-    std::unique_ptr<ChildProcess> app;
-    std::unique_ptr<ChildProcess> window;
-};
+using MainRoad = RealApplication;
 
 TEST_F(MainRoad, ADictationIsInsertedIntoAGtkEntryAndReadBack) { dictate(); }
 

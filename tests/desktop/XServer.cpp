@@ -142,6 +142,18 @@ std::vector<XServer::Window> XServer::mappedWindows()
     return windows;
 }
 
+xcb_window_t XServer::activeWindow()
+{
+    xcb_connection_t* c = connection();
+    XcbPtr<xcb_get_property_reply_t> reply(xcb_get_property_reply(c,
+        xcb_get_property(
+            c, 0, root(), platform::linux_impl::internAtom(c, "_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW, 0, 1),
+        nullptr));
+    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) != 4)
+        return XCB_WINDOW_NONE;
+    return *static_cast<const xcb_window_t*>(xcb_get_property_value(reply.get()));
+}
+
 bool XServer::showsWindowOf(pid_t pid)
 {
     auto windows = mappedWindows();

@@ -14,8 +14,8 @@ namespace veskaro::desktoptest {
 
 // Keycodes of the evdev layout Xvfb loads.
 namespace keycode {
-inline constexpr std::uint8_t controlL = 37, altL = 64, capsLock = 66, keyA = 38, keyD = 40, keyZ = 52, space = 65,
-                              superR = 134, menu = 135;
+inline constexpr std::uint8_t controlL = 37, altL = 64, capsLock = 66, keyA = 38, keyB = 56, keyC = 54, keyD = 40,
+                              keyZ = 52, space = 65, superR = 134, menu = 135;
 }
 
 // A pixel image of part of the screen, 0xRRGGBB per pixel, row by row.
@@ -68,6 +68,8 @@ public:
         std::optional<std::uint32_t> pid;
     };
     std::vector<Window> mappedWindows();
+    // The window the window manager calls active (_NET_ACTIVE_WINDOW); none without one.
+    xcb_window_t activeWindow();
     // Whether a window of this process shows on the screen.
     bool showsWindowOf(pid_t pid);
     // Whether the application of `pid` has started and holds the grab of the combination. A probe of a

@@ -96,6 +96,7 @@ TEST_F(OperationTest, KeyEventsTypeOneCharacterPerPair)
         EXPECT_EQ(event.flags, 0u);
     }
     EXPECT_EQ(desktop.keyboard.posted[8].unicodeString, u"👍🏽");
+    EXPECT_EQ(desktop.keyboard.endedTexts, 1) << "the keyboard hears once that the text is over";
     EXPECT_EQ(diagnosticField(delivery.diagnostic, "chunks"), "6");
     EXPECT_EQ(diagnosticField(delivery.diagnostic, "AXsettable"), "不可");
 }

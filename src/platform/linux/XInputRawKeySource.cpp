@@ -26,8 +26,6 @@ namespace {
 
 // Hot key grabs come with and without Caps Lock and Num Lock (Mod2); the rest must match exactly.
 constexpr std::uint16_t grabIgnoredModifiers = XCB_MOD_MASK_LOCK | XCB_MOD_MASK_2;
-// A keymap notice of ours changes only these parts, of temporary keycodes.
-constexpr std::uint16_t ownKeymapParts = XCB_XKB_MAP_PART_KEY_SYMS | XCB_XKB_MAP_PART_EXPLICIT_COMPONENTS;
 
 } // namespace
 
@@ -133,7 +131,7 @@ void XInputRawKeySource::readEvents()
                 && firstSighting({ key->detail, type == XCB_KEY_PRESS, key->time }, coreSeen_, rawSeen_))
                 handleRaw(type == XCB_KEY_PRESS, key->detail, false, true);
         } else if (type == xkbEventBase_) {
-            keymapChanged = keymapChanged || keymapNoticeMatters(*event);
+            keymapChanged = keymapChanged || keymapNoticeMatters(*event, keyboard_);
         }
     }
     if (keymapChanged && connection_) {
@@ -161,21 +159,6 @@ bool XInputRawKeySource::firstSighting(
     if (seen.size() > 64)
         seen.pop_front();
     return true;
-}
-
-// Notices of other devices, and our own changes of temporary keycodes, leave the keymap as it was for
-// every key we translate.
-bool XInputRawKeySource::keymapNoticeMatters(const xcb_generic_event_t& event) const
-{
-    const auto& notice = reinterpret_cast<const xcb_xkb_map_notify_event_t&>(event);
-    if (notice.deviceID != keyboard_)
-        return false;
-    if (notice.xkbType != XCB_XKB_MAP_NOTIFY)
-        return true;
-    const bool ours = (notice.changed & ~ownKeymapParts) == 0 && notice.nKeySyms > 0
-        && syntheticKeyLog().isOwnKeymapChange(
-            notice.firstKeySym, std::uint8_t(notice.firstKeySym + notice.nKeySyms - 1));
-    return !ours;
 }
 
 // Whether a device's keys come from XTest requests (ours, the tests', an on-screen keyboard's): the

@@ -1,5 +1,7 @@
 #include "platform/linux/XkbKeyboardLayout.h"
 
+#include "platform/linux/SyntheticKeyLog.h"
+
 #include <xcb/xcb.h>
 // xkb.h names a field `explicit`, which C++ reserves.
 #define explicit explicit_
@@ -113,6 +115,21 @@ bool selectKeymapNotices(xcb_connection_t* connection, std::int32_t device)
     return XcbPtr<xcb_generic_error_t>(xcb_request_check(connection, cookie)) == nullptr;
 }
 
+bool keymapNoticeMatters(const xcb_generic_event_t& event, std::int32_t device)
+{
+    const auto& notice = reinterpret_cast<const xcb_xkb_map_notify_event_t&>(event);
+    if (notice.deviceID != device)
+        return false;
+    if (notice.xkbType != XCB_XKB_MAP_NOTIFY)
+        return true;
+    // What our XTest poster changes: the keysyms of keycodes the layout leaves empty.
+    const std::uint16_t ownParts = XCB_XKB_MAP_PART_KEY_SYMS | XCB_XKB_MAP_PART_EXPLICIT_COMPONENTS;
+    const bool ours = (notice.changed & ~ownParts) == 0 && notice.nKeySyms > 0
+        && syntheticKeyLog().isOwnKeymapChange(
+            notice.firstKeySym, std::uint8_t(notice.firstKeySym + notice.nKeySyms - 1));
+    return !ours;
+}
+
 XkbKeyboardLayout::XkbKeyboardLayout() = default;
 XkbKeyboardLayout::~XkbKeyboardLayout() = default;
 
@@ -143,8 +160,9 @@ void XkbKeyboardLayout::dropKeymapOnChange()
         return;
     }
     // Only the selected keymap notices arrive on this connection.
-    while (XcbPtr<xcb_generic_event_t>(xcb_poll_for_event(connection_->get())))
-        keymap_.reset();
+    while (XcbPtr<xcb_generic_event_t> notice { xcb_poll_for_event(connection_->get()) })
+        if (keymapNoticeMatters(*notice, device_))
+            keymap_.reset();
 }
 
 std::optional<std::string> XkbKeyboardLayout::character(MacKeyCode key)

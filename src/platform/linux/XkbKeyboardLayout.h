@@ -19,6 +19,10 @@ std::optional<std::string> layoutCharacter(xkb_keymap* keymap, unsigned layout, 
 // means: read the keymap again). False when the server refused.
 bool selectKeymapNotices(xcb_connection_t* connection, std::int32_t device);
 
+// Whether an XKB notice changes the keymap of `device` for the keys we translate: notices of other
+// devices, and our own changes of temporary keycodes, do not.
+bool keymapNoticeMatters(const xcb_generic_event_t& notice, std::int32_t device);
+
 // The X server's current keymap through xkbcommon-x11, on a connection of its own. The keymap is read
 // again after the server announces a change; the current layout is read at every call.
 class XkbKeyboardLayout final : public KeyboardLayout {

@@ -1,0 +1,61 @@
+#include "RealApplication.h"
+
+#include "Polling.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace veskaro::desktoptest {
+
+using namespace std::chrono_literals;
+using namespace keycode;
+
+void RealApplication::SetUp()
+{
+    ASSERT_TRUE(std::getenv("DISPLAY") && std::getenv("XDG_RUNTIME_DIR")) << "run inside scripts/desktop-session";
+    service.script("/api/dictate", test::ScriptedAnswer::text(spoken));
+    // A sound server whose default source is a tone: the recording has something in it.
+    sound = startSineSoundServer();
+    // A desktop with a tray: without one the application opens its settings window after start,
+    // which would take the focus from the entry.
+    bus = std::make_unique<ApplicationBus>("main-road-bus", true);
+    app = std::make_unique<ChildProcess>(std::vector<std::string> { VESKARO_EXECUTABLE },
+        std::vector<std::pair<std::string, std::string>> {
+            { "VESKARO_API_BASE", service.baseUrl() }, { "DBUS_SESSION_BUS_ADDRESS", bus->address() } });
+    ASSERT_TRUE(keyboard.startedWithGrab(app->pid(), keyD, controlAlt)) << "⌃⌥D not grabbed";
+    // The entry opens after the application's own windows, so that it has the focus.
+    std::this_thread::sleep_for(1s);
+    window = std::make_unique<ChildProcess>(fieldWindow("gtk entry"));
+    ASSERT_TRUE(window->waitFor("focused", 20s));
+}
+
+void RealApplication::dictate()
+{
+    keyboard.chord({ controlL, altL, keyD }, 1200ms);
+    ASSERT_EQ(waitForFieldText(*window, "gtk entry", spoken, 20s), spoken)
+        << "dictation requests the service saw: " << service.received("/api/dictate").size();
+}
+
+std::string RealApplication::storedSettings()
+{
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    std::ifstream file(std::string(config ? config : "") + "/veskaro-voice/defaults.json");
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+std::optional<XServer::Window> RealApplication::floatingBar()
+{
+    for (const XServer::Window& candidate : keyboard.mappedWindows())
+        if (candidate.pid == std::uint32_t(app->pid()) && candidate.overrideRedirect
+            && std::find(candidate.types.begin(), candidate.types.end(), "_NET_WM_WINDOW_TYPE_TOOLTIP")
+                == candidate.types.end())
+            return candidate;
+    return std::nullopt;
+}
+
+} // namespace veskaro::desktoptest
