@@ -18,6 +18,7 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -37,26 +38,47 @@ constexpr std::uint16_t controlAlt = XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1;
 fs::path configHome() { return std::getenv("XDG_CONFIG_HOME"); }
 fs::path autostartEntry() { return configHome() / "autostart" / "veskaro-voice.desktop"; }
 
-// Asks the window manager to close the active window, as its close button does.
-void closeActiveWindow()
+// The windows the window manager manages (_NET_CLIENT_LIST) whose _NET_WM_PID is `pid`.
+std::vector<xcb_window_t> managedWindowsOf(xcb_connection_t* c, xcb_window_t root, pid_t pid)
 {
-    platform::linux_impl::XcbConnection x;
-    xcb_connection_t* c = x.get();
-    const xcb_atom_t active = platform::linux_impl::internAtom(c, "_NET_ACTIVE_WINDOW");
-    auto reply = platform::linux_impl::XcbPtr<xcb_get_property_reply_t>(
-        xcb_get_property_reply(c, xcb_get_property(c, 0, x.root(), active, XCB_ATOM_WINDOW, 0, 1), nullptr));
-    ASSERT_TRUE(reply && xcb_get_property_value_length(reply.get()) == 4);
-    const xcb_window_t window = *static_cast<xcb_window_t*>(xcb_get_property_value(reply.get()));
-    xcb_client_message_event_t close {};
-    close.response_type = XCB_CLIENT_MESSAGE;
-    close.format = 32;
-    close.window = window;
-    close.type = platform::linux_impl::internAtom(c, "_NET_CLOSE_WINDOW");
-    close.data.data32[0] = XCB_CURRENT_TIME;
-    close.data.data32[1] = 2; // from a pager or the user's own tool
-    xcb_send_event(c, 0, x.root(), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-        reinterpret_cast<const char*>(&close));
+    using platform::linux_impl::XcbPtr;
+    const auto property = [&](xcb_window_t window, const char* name, xcb_atom_t type) {
+        return XcbPtr<xcb_get_property_reply_t>(xcb_get_property_reply(
+            c, xcb_get_property(c, 0, window, platform::linux_impl::internAtom(c, name), type, 0, 1024), nullptr));
+    };
+    std::vector<xcb_window_t> found;
+    auto clients = property(root, "_NET_CLIENT_LIST", XCB_ATOM_WINDOW);
+    if (!clients)
+        return found;
+    const auto* windows = static_cast<const xcb_window_t*>(xcb_get_property_value(clients.get()));
+    const int count = xcb_get_property_value_length(clients.get()) / 4;
+    for (int i = 0; i < count; ++i) {
+        auto owner = property(windows[i], "_NET_WM_PID", XCB_ATOM_CARDINAL);
+        if (owner && xcb_get_property_value_length(owner.get()) == 4
+            && *static_cast<const std::uint32_t*>(xcb_get_property_value(owner.get())) == std::uint32_t(pid))
+            found.push_back(windows[i]);
+    }
+    return found;
+}
+
+// Asks the window manager to close the application's windows, as their close buttons do.
+bool closeWindowsOf(XServer& x, pid_t pid)
+{
+    xcb_connection_t* c = x.connection();
+    const std::vector<xcb_window_t> windows = managedWindowsOf(c, x.root(), pid);
+    for (xcb_window_t window : windows) {
+        xcb_client_message_event_t close {};
+        close.response_type = XCB_CLIENT_MESSAGE;
+        close.format = 32;
+        close.window = window;
+        close.type = platform::linux_impl::internAtom(c, "_NET_CLOSE_WINDOW");
+        close.data.data32[0] = XCB_CURRENT_TIME;
+        close.data.data32[1] = 2; // from the user's own tool
+        xcb_send_event(c, 0, x.root(), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+            reinterpret_cast<const char*>(&close));
+    }
     xcb_flush(c);
+    return !windows.empty();
 }
 
 // The application with its settings window on screen (a normal launch after the guide), the local
@@ -103,6 +125,17 @@ protected:
     bool windowGone(std::chrono::milliseconds timeout)
     {
         return eventually([&] { return !tree->find("設定", "push button").has_value(); }, timeout);
+    }
+    // Keys typed through XTest go to the active window: the settings window's, once the window manager
+    // has made it so.
+    bool windowActive()
+    {
+        return eventually(
+            [&] {
+                const auto windows = managedWindowsOf(keyboard.connection(), keyboard.root(), app->pid());
+                return std::find(windows.begin(), windows.end(), keyboard.activeWindow()) != windows.end();
+            },
+            10s);
     }
     void choose(const std::string& section) { ASSERT_TRUE(node(section, "push button").act()) << section; }
 
@@ -216,12 +249,14 @@ bool clickTrayRow(const std::string& busAddress, const std::string& label)
 TEST_F(SettingsOnDesktop, OpensAtLaunchFromTheTrayAndOnReopen)
 {
     // Ctrl+W closes it; it only goes off screen.
+    ASSERT_TRUE(windowActive());
     keyboard.chord({ controlL, keyW }, 50ms);
     ASSERT_TRUE(windowGone(10s)) << "Ctrl+W did not close the window";
     ASSERT_TRUE(eventually([&] { return clickTrayRow(bus->address(), "設定を開く…"); }, 20s))
         << "no tray menu row \"設定を開く…\"";
     EXPECT_TRUE(windowShowing(10s)) << "the tray's row did not show the window";
 
+    ASSERT_TRUE(windowActive()) << "shown from the tray, the window is in front";
     keyboard.chord({ controlL, keyW }, 50ms);
     ASSERT_TRUE(windowGone(10s));
     auto second = launch();
@@ -308,6 +343,7 @@ TEST_F(SettingsOnDesktop, TheKeyRecorderTakesANewCombinationThatThenDictates)
         << "the keys are suspended while it records";
     keyboard.chord({ controlL, altL, keyD }, 1200ms);
 
+    ASSERT_TRUE(windowActive());
     keyboard.key(controlL, true);
     keyboard.key(altL, true);
     keyboard.chord({ keyK }, 50ms);
@@ -331,7 +367,7 @@ TEST_F(SettingsOnDesktop, ClosingTheWindowWithTheRecorderOpenBringsTheKeysBack)
     ASSERT_TRUE(node("音声入力のキーを変更", "push button").act());
     ASSERT_TRUE(waitForNode(*tree, "キーを押してください", {}, 10s));
     ASSERT_TRUE(eventually([&] { return !keyboard.grabbedElsewhere(keyD, controlAlt); }, 10s));
-    closeActiveWindow();
+    ASSERT_TRUE(closeWindowsOf(keyboard, app->pid()));
     ASSERT_TRUE(windowGone(10s)); // the keys are taken again as it goes, before probing
     EXPECT_TRUE(eventually([&] { return keyboard.grabbedElsewhere(keyD, controlAlt); }, 10s))
         << "the keys came back when the window closed";
