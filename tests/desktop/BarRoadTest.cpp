@@ -129,6 +129,8 @@ TEST_F(BarRoad, TheMenuStoresTheChosenModeAndTheNextDictationSendsIt)
     ASSERT_TRUE(barIs(idleWindow, 15s));
     clickGear();
     ASSERT_TRUE(barIs(menuWindow));
+    // Open for real, with its outside-click watch listening, before the click.
+    ASSERT_TRUE(menuSettled());
     keyboard.click(300, 300);
     EXPECT_TRUE(barIs(idleWindow)) << "an outside click closes it";
     EXPECT_EQ(modeIn(storedSettings()), "mail");
