@@ -43,6 +43,15 @@ bool AppDelegate::applicationShouldHandleReopen()
 
 void AppDelegate::applicationDidFinishLaunching()
 {
+    // A setting the user changed that could not be stored (a full disk, a read-only folder) is never
+    // passed over in silence, whichever window changed it.
+    ConfigStore::setWriteFailureHandler([](const std::string& key) {
+        auto tell = [key] { HUD::shared().show(ConfigStore::writeFailureMessage(key), HUD::warnColor(), 6.0); };
+        if (platform::isMainThread())
+            tell();
+        else
+            platform::mainQueue().async(tell);
+    });
     if (hasArgument(platform::launchArguments(), "--ui-preview"))
         runPreviewLaunch();
     else
@@ -172,11 +181,11 @@ void AppDelegate::installWindowCallbacks()
     settings.onKeyCaptureChanged = weakly(&AppDelegate::keyCaptureChanged);
     settings.onShowLatestResult = weakly(&AppDelegate::showLatestText);
     // A saved clipboard that could not be put back after the outcome was shown: its diagnostic line
-    // joins the last result's detail, so that the loss is never silent.
+    // joins the last result's detail with the insertion it belongs to, so that the loss is never silent.
     DirectTextInput::setUnrestoredClipboardHandler([self = weak()](const DirectUnrestoredClipboard& unrestored) {
         auto strong = self.lock();
         if (strong && unrestored.diagnostic)
-            strong->latest.addDetailLine(*unrestored.diagnostic);
+            strong->clipboardLostLate(*unrestored.diagnostic);
     });
 }
 

@@ -17,6 +17,8 @@
 
 namespace veskaro {
 
+struct DirectPendingPasteboardRestore;
+
 // A start failure held back until the modifier-only key that tried to start is released.
 enum class StartProblem { micDenied, micNotAsked, recorderFailed };
 
@@ -111,7 +113,8 @@ private:
     void failSending(const std::string& message, const std::optional<std::string>& diagnostic);
     void handleDictateSuccess(const std::string& text, const std::string& mode, std::function<void()> completion);
     void insertText(const std::string& text, std::function<void()> completion);
-    void handleInsertionOutcome(const DirectInputOutcome& outcome);
+    void handleInsertionOutcome(const DirectInputOutcome& outcome, unsigned insertion, const std::string& text);
+    void clipboardLostLate(const std::string& line);
     void scheduleIconReset();
     void attemptUndo(double insertedAt, int retriesLeft);
 
@@ -151,6 +154,10 @@ private:
     platform::WorkItemPtr recordingLimitItem;
     bool isInserting = false;
     LatestResult latest;
+    // Insertions of this run, and the one whose clipboard restore is the engine's pending one.
+    unsigned insertionCount = 0;
+    std::weak_ptr<DirectPendingPasteboardRestore> putOffRestore;
+    LatestResult::LostClipboard putOffRestoreOwner;
 };
 
 } // namespace veskaro

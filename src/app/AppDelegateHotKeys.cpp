@@ -178,6 +178,8 @@ void AppDelegate::installMonitorCallbacks()
 
 void AppDelegate::activateDown(const KeyCombo& combo)
 {
+    // The press counts from its arrival, not from the end of the check below.
+    double now = platform::uptime();
     pendingStartProblem.reset();
     if (secureInputOn()) {
         showSecureInputNotice();
@@ -186,7 +188,7 @@ void AppDelegate::activateDown(const KeyCombo& combo)
     secureInputNoticeShown = false;
     lastPressedKeyName = combo.displayName();
     startedByModifierKey = true;
-    handleRecordKey(PTTEvent::keyDown(platform::uptime()));
+    handleRecordKey(PTTEvent::keyDown(now));
 }
 
 void AppDelegate::activateUp()
@@ -265,6 +267,8 @@ void AppDelegate::keyCaptureChanged(bool capturing)
         applyKeyBindings(false);
     else
         applyChangedBindings();
+    // A recording started from the bar meanwhile gets its Esc now.
+    updateEscHotKeys();
 }
 
 } // namespace veskaro

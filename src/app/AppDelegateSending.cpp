@@ -123,17 +123,25 @@ void AppDelegate::insertText(const std::string& text, std::function<void()> comp
     HUD::shared().show("文章を整えています", HUD::accent());
     CurrentTextInput::insert(
         text,
-        [self = weak(), completion = std::move(completion)](DirectInputOutcome outcome) {
+        [self = weak(), insertion = ++insertionCount, text, completion = std::move(completion)](
+            DirectInputOutcome outcome) {
             if (auto strong = self.lock())
-                strong->handleInsertionOutcome(outcome);
+                strong->handleInsertionOutcome(outcome, insertion, text);
             completion();
         },
         lineBreaksForMode(latest.latestTextMode));
 }
 
-void AppDelegate::handleInsertionOutcome(const DirectInputOutcome& outcome)
+void AppDelegate::handleInsertionOutcome(const DirectInputOutcome& outcome, unsigned insertion, const std::string& text)
 {
     isInserting = false;
+    // A clipboard restore this insertion put off may fail later, under another result: remember whose
+    // it is.
+    const auto& pending = DirectTextInput::pendingPasteboardRestore();
+    if (pending && pending != putOffRestore.lock()) {
+        putOffRestore = pending;
+        putOffRestoreOwner = { insertion, text, {} };
+    }
     const std::optional<std::string>& diagnostic = CurrentTextInput::lastOperationDiagnostic();
     using Kind = DirectInputOutcome::Kind;
     switch (outcome.kind) {
@@ -164,7 +172,15 @@ void AppDelegate::handleInsertionOutcome(const DirectInputOutcome& outcome)
         HUD::shared().show("入力キーを送りました。入力欄を確認してください。", HUD::warnColor(), 3.0);
         break;
     }
+    latest.shownInsertion = insertion;
     refreshMenu();
+}
+
+void AppDelegate::clipboardLostLate(const std::string& line)
+{
+    LatestResult::LostClipboard lost = putOffRestoreOwner;
+    lost.line = line;
+    latest.lostClipboard = std::move(lost);
 }
 
 void AppDelegate::scheduleIconReset()
@@ -201,7 +217,7 @@ void AppDelegate::handleUndoHotKeyPressed()
 
 // While the undo key is held, X lends the keyboard to our grab and toolkits take the focus from their
 // field, so the field is not current at the press. The same receipt is tried again for a short while;
-// the receipt's own checks make a late attempt safe.
+// the receipt's own checks make a late attempt safe, but no attempt is made after the undo window.
 void AppDelegate::attemptUndo(double insertedAt, int retriesLeft)
 {
     undoRetryItem.reset();
@@ -214,7 +230,7 @@ void AppDelegate::attemptUndo(double insertedAt, int retriesLeft)
         HUD::shared().show("取り消しました", HUD::warnColor(), 1.5);
         return;
     }
-    if (retriesLeft > 0) {
+    if (retriesLeft > 0 && platform::uptime() + undoFocusRetryInterval - insertedAt < undoWindow) {
         undoRetryItem
             = platform::mainQueue().asyncAfter(undoFocusRetryInterval, [self = weak(), insertedAt, retriesLeft] {
                   if (auto controller = self.lock())
@@ -228,7 +244,7 @@ void AppDelegate::attemptUndo(double insertedAt, int retriesLeft)
 void AppDelegate::showLatestText()
 {
     LastTextWindowController::shared().show(
-        latest.lastResultText, latest.retryEnabled, latest.lastResultStatus, latest.lastResultDetail);
+        latest.lastResultText, latest.retryEnabled, latest.lastResultStatus, latest.detail());
 }
 
 } // namespace veskaro

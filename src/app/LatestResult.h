@@ -22,10 +22,24 @@ struct LatestResult {
     std::optional<std::string> lastResultDetail;
     std::optional<std::string> lastResultText;
 
+    // The insertion whose outcome the status and detail tell (numbered from 1 in the run); 0 while
+    // they tell anything else.
+    unsigned shownInsertion = 0;
+    // A saved clipboard that could not be put back after its insertion's outcome was shown: that
+    // insertion, its text and the diagnostic line saying so. The newest stays for the run, so that no
+    // later result hides it.
+    struct LostClipboard {
+        unsigned insertion = 0;
+        std::string text;
+        std::string line;
+    };
+    std::optional<LostClipboard> lostClipboard;
+
     void report(std::string status, std::optional<std::string> detail = std::nullopt)
     {
         lastResultStatus = std::move(status);
         lastResultDetail = std::move(detail);
+        shownInsertion = 0;
     }
     void forgetInsertion()
     {
@@ -37,13 +51,9 @@ struct LatestResult {
     {
         return lastInsertionReceipt && lastInsertedAt && now - *lastInsertedAt < window;
     }
-    // A line that became known after the outcome was shown joins the detail, once.
-    void addDetailLine(const std::string& line)
-    {
-        if (lastResultDetail && lastResultDetail->find(line) != std::string::npos)
-            return;
-        lastResultDetail = lastResultDetail ? *lastResultDetail + "\n" + line : line;
-    }
+    // The detail as the last-result window shows it: with the lost clipboard's line, named by the text
+    // of its own insertion when that is not the one shown.
+    std::optional<std::string> detail() const;
 };
 
 } // namespace veskaro

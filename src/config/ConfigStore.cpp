@@ -4,6 +4,7 @@
 #include "platform/UserDefaults.h"
 
 #include <algorithm>
+#include <mutex>
 
 namespace veskaro::ConfigStore {
 
@@ -26,6 +27,33 @@ bool booleanDefaultingToTrue(const char* key)
     return true;
 }
 
+std::mutex& handlerMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::function<void(const std::string&)>& writeFailureHandler()
+{
+    static std::function<void(const std::string&)> handler;
+    return handler;
+}
+
+// The write's answer, told to the handler when the value was not stored.
+bool stored(const char* key, bool written)
+{
+    if (!written) {
+        std::function<void(const std::string&)> handler;
+        {
+            std::lock_guard lock(handlerMutex());
+            handler = writeFailureHandler();
+        }
+        if (handler)
+            handler(key);
+    }
+    return written;
+}
+
 std::optional<std::string> acceptable(std::optional<std::string> token)
 {
     if (token && isAcceptableDeviceToken(*token))
@@ -36,6 +64,28 @@ std::optional<std::string> acceptable(std::optional<std::string> token)
 } // namespace
 
 platform::UserDefaults& defaults() { return platform::userDefaults(); }
+
+void setWriteFailureHandler(std::function<void(const std::string& key)> handler)
+{
+    std::lock_guard lock(handlerMutex());
+    writeFailureHandler() = std::move(handler);
+}
+
+std::string writeFailureMessage(const std::string& key)
+{
+    const std::string check = "ディスクの空きと、設定フォルダーに書き込めるかをご確認ください";
+    if (key == onboardingVersionKey)
+        return "⚠️ "
+               "はじめかたの案内を終えたことを保存できませんでした（次の起動でもう一度表示されます。"
+            + check + "）";
+    std::string name = key == modeKey ? "書き方"
+        : key == keyBindingsKey       ? "キー設定"
+        : key == vocabTextKey         ? "単語登録"
+        : key == showFloatingBarKey   ? "フローティングバーの設定"
+        : key == playSoundsKey        ? "サウンドの設定"
+                                      : "設定";
+    return "⚠️ " + name + "を保存できませんでした（この起動中だけ有効です。" + check + "）";
+}
 
 bool isAcceptableDeviceToken(std::string_view token)
 {
@@ -73,26 +123,31 @@ void setDeviceToken(const std::optional<std::string>& token)
 }
 
 std::string mode() { return defaults().string(modeKey).value_or("plain"); }
-bool setMode(const std::string& key) { return defaults().setString(modeKey, key); }
+bool setMode(const std::string& key) { return stored(modeKey, defaults().setString(modeKey, key)); }
 
 std::optional<std::vector<std::uint8_t>> keyBindingsData() { return defaults().data(keyBindingsKey); }
 bool setKeyBindingsData(const std::optional<std::vector<std::uint8_t>>& data)
 {
-    if (data)
-        return defaults().setData(keyBindingsKey, *data);
-    return defaults().removeObject(keyBindingsKey);
+    return stored(
+        keyBindingsKey, data ? defaults().setData(keyBindingsKey, *data) : defaults().removeObject(keyBindingsKey));
 }
 
 std::string vocabText() { return defaults().string(vocabTextKey).value_or(""); }
-bool setVocabText(const std::string& text) { return defaults().setString(vocabTextKey, text); }
+bool setVocabText(const std::string& text) { return stored(vocabTextKey, defaults().setString(vocabTextKey, text)); }
 
 bool showFloatingBar() { return booleanDefaultingToTrue(showFloatingBarKey); }
-bool setShowFloatingBar(bool shown) { return defaults().setBool(showFloatingBarKey, shown); }
+bool setShowFloatingBar(bool shown)
+{
+    return stored(showFloatingBarKey, defaults().setBool(showFloatingBarKey, shown));
+}
 
 bool playSounds() { return booleanDefaultingToTrue(playSoundsKey); }
-bool setPlaySounds(bool enabled) { return defaults().setBool(playSoundsKey, enabled); }
+bool setPlaySounds(bool enabled) { return stored(playSoundsKey, defaults().setBool(playSoundsKey, enabled)); }
 
 long long onboardingVersion() { return defaults().integer(onboardingVersionKey); }
-void setOnboardingVersion(long long version) { defaults().setInteger(onboardingVersionKey, version); }
+bool setOnboardingVersion(long long version)
+{
+    return stored(onboardingVersionKey, defaults().setInteger(onboardingVersionKey, version));
+}
 
 } // namespace veskaro::ConfigStore

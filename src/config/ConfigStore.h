@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,9 +16,16 @@ class UserDefaults;
 struct KeyBindings;
 
 // The stored settings of the application: every read goes to the store, every write is stored at once.
-// Missing and ill-typed values read as their defaults. A setter answers false when the value could not be
-// stored durably (it still holds for this run). Usable from any thread.
+// Missing and ill-typed values read as their defaults. Usable from any thread.
+//
+// The setters of the settings a user changes answer whether the value was stored durably (a full disk
+// or a read-only folder says no). A value that was not still holds for this run, and the handler set
+// with setWriteFailureHandler hears of it, with the key, on the thread that wrote.
 namespace ConfigStore {
+
+void setWriteFailureHandler(std::function<void(const std::string& key)> handler);
+// What the user is told when the setting under `key` could not be stored.
+std::string writeFailureMessage(const std::string& key);
 
 // The application's user defaults (the installed platform implementation).
 platform::UserDefaults& defaults();
@@ -50,7 +58,7 @@ bool playSounds();
 bool setPlaySounds(bool enabled);
 
 long long onboardingVersion();
-void setOnboardingVersion(long long version);
+bool setOnboardingVersion(long long version);
 
 } // namespace ConfigStore
 

@@ -79,10 +79,15 @@ void VoiceSettingsModel::runChanged()
         changed();
 }
 
-void VoiceSettingsModel::stored(bool durable)
+void VoiceSettingsModel::stored(const char* key, bool durable)
 {
-    if (!durable)
-        setErrorMessage(std::string(storeError));
+    if (durable)
+        return;
+    // The alert shows it without the bar's marker.
+    std::string message = ConfigStore::writeFailureMessage(key);
+    if (message.starts_with("⚠️ "))
+        message.erase(0, std::string("⚠️ ").size());
+    setErrorMessage(std::move(message));
 }
 
 void VoiceSettingsModel::setSection(VoiceSettingsSection section)
@@ -158,7 +163,7 @@ void VoiceSettingsModel::saveBindings(const KeyBindings& bindings)
     publish(Field::bindings);
     if (bindings == ConfigStore::keyBindings())
         return;
-    stored(ConfigStore::setKeyBindings(bindings));
+    stored("key_bindings", ConfigStore::setKeyBindings(bindings));
     runChanged();
 }
 
@@ -215,7 +220,7 @@ std::optional<std::string> VoiceSettingsModel::saveVocab(
     const bool durable = ConfigStore::setVocabText(*result.text);
     vocabText_ = std::move(*result.text);
     publish(Field::vocabText);
-    stored(durable);
+    stored("vocab_text", durable);
     runChanged();
     return std::nullopt;
 }
@@ -227,7 +232,7 @@ void VoiceSettingsModel::deleteVocab()
             const bool durable = ConfigStore::setVocabText(*text);
             vocabText_ = std::move(*text);
             publish(Field::vocabText);
-            stored(durable);
+            stored("vocab_text", durable);
             runChanged();
         } else {
             setErrorMessage(std::string(VoiceSettingsVocab::deleteConflictMessage));
@@ -243,7 +248,7 @@ void VoiceSettingsModel::chooseMode(const std::string& key)
         return;
     mode_ = key;
     publish(Field::mode);
-    stored(ConfigStore::setMode(key));
+    stored("mode", ConfigStore::setMode(key));
     runChanged();
 }
 
@@ -251,7 +256,7 @@ void VoiceSettingsModel::setFloatingBarShown(bool shown)
 {
     showFloatingBar_ = shown;
     publish(Field::showFloatingBar);
-    stored(ConfigStore::setShowFloatingBar(shown));
+    stored("show_floating_bar", ConfigStore::setShowFloatingBar(shown));
     runChanged();
 }
 
@@ -259,7 +264,7 @@ void VoiceSettingsModel::setSoundsPlayed(bool enabled)
 {
     playSounds_ = enabled;
     publish(Field::playSounds);
-    stored(ConfigStore::setPlaySounds(enabled));
+    stored("play_sounds", ConfigStore::setPlaySounds(enabled));
     runChanged();
 }
 

@@ -113,15 +113,12 @@ public:
     static constexpr const char* settingsPaneError
         = "システム設定を開けませんでした。Appleメニューからシステム設定を開いてください。";
     static constexpr const char* loginItemError = "自動起動の設定を変更できませんでした。";
-    // A setting that could not be stored durably: it holds for this run only.
-    static constexpr const char* storeError
-        = "設定を保存できませんでした。この変更は、アプリを終了するまでのあいだ有効です。";
 
 private:
     void publish(Field field);
     void runChanged();
-    // The result of a store write: a failure is told to the user.
-    void stored(bool durable);
+    // The result of a store write under `key`: a value that holds for this run only is told to the user.
+    void stored(const char* key, bool durable);
 
     VoiceSettingsSection section_ = VoiceSettingsSection::settings;
     KeyBindings bindings_;

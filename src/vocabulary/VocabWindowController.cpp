@@ -71,7 +71,13 @@ void VocabWindowController::saveVocab()
         return;
     }
     const std::string text = window_->text();
-    ConfigStore::setVocabText(text);
+    if (!ConfigStore::setVocabText(text)) {
+        // Not stored: the window stays with the text and says so. The store holds the text for this
+        // run, so a second save compares against it rather than stopping at a conflict of its own.
+        loadedText_ = text;
+        window_->setStatus({ ConfigStore::writeFailureMessage("vocab_text"), true });
+        return;
+    }
     window_->close();
     if (auto saved = onSaved)
         saved(static_cast<int>(VocabParser::parse(text).size()));

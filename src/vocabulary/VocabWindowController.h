@@ -24,7 +24,8 @@ public:
     std::function<void(int)> onSaved;
 
     // Stores the text as typed and closes the window; when the stored vocabulary changed since the
-    // window was filled, shows the conflict alert instead and stores nothing.
+    // window was filled, shows the conflict alert instead and stores nothing. A text the store could not
+    // keep stays in the open window, with the failure in the status line, and onSaved does not run.
     void saveVocab();
     // Closes the window; unsaved edits are dropped.
     void cancelEditing();

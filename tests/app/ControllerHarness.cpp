@@ -24,6 +24,7 @@ ControllerTest::ControllerTest()
     d.workspace.frontmost.reset();
     d.keyboard.posted.clear();
     d.secureInput.enabled = false;
+    d.secureInput.whenAsked = nullptr;
     setApiBase(service.baseUrl());
     setModes(defaultModes());
     HUD::shared().setRequestObserver([this](const HUD::Request& request) { barRequests_.push_back(request); });

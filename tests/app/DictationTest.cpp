@@ -398,16 +398,61 @@ TEST_F(Dictation, UndoWaitsBrieflyForTheFieldToBeFocusedAgain)
     }
 }
 
-// A clipboard that could not be put back after the outcome was shown still reaches the last result.
-TEST_F(Dictation, AClipboardLostAfterTheOutcomeJoinsTheLastResultsDetail)
+// The wait for the field ends with the undo window: a field that comes back later is left alone, and
+// the user is told when the window closes, not later.
+TEST_F(Dictation, UndoNeverWaitsPastTheFiveSecondWindow)
 {
+    field = openField(u"メモ：");
     holdAndSend();
-    ASSERT_TRUE(app->latestResult().lastResultDetail);
-    std::string before = *app->latestResult().lastResultDetail;
-    DirectTextInput::keepUnrestored({}, "clipboard=遅延復元失敗");
-    EXPECT_EQ(app->latestResult().lastResultDetail, before + "\nclipboard=遅延復元失敗");
-    DirectTextInput::keepUnrestored({}, "clipboard=遅延復元失敗");
-    EXPECT_EQ(app->latestResult().lastResultDetail, before + "\nclipboard=遅延復元失敗") << "reported once";
+    auto elsewhere = desktop().accessibility.addField(field->pid, u"");
+    advance(4.9);
+    ASSERT_TRUE(hotKeys.press(6, 0x1800));
+    advance(0.1);
+    EXPECT_EQ(lastBarShow()->text, "入力先かカーソル位置が変わったため、取り消しを止めました");
+    advance(1.4);
+    desktop().accessibility.focus(field); // 6.4 s after the insertion
+    advance(3.0);
+    EXPECT_EQ(field->value, u"メモ：こんにちは。");
+}
+
+// A clipboard that could not be put back after the outcome was shown reaches the last result's detail
+// with the insertion it belongs to, also when later dictations have ended meanwhile.
+TEST_F(Dictation, AClipboardLostLateIsReportedWithTheInsertionItBelongsTo)
+{
+    for (bool laterDictation : { false, true }) {
+        SCOPED_TRACE(laterDictation ? "a later dictation ended first" : "no later dictation");
+        desktop().pasteboard.copyText("ユーザーのコピー");
+        // A listed application takes the paste path; the clipboard refuses writes from the paste on.
+        desktop().openField(laterDictation ? 201 : 200, u"", { 0, 0 }, "com.microsoft.vscode");
+        desktop().afterKeyDown = [](int) { desktop().pasteboard.refuseWrites = true; };
+        holdAndSend();
+        desktop().afterKeyDown = nullptr;
+        ASSERT_EQ(app->latestResult().lastResultStatus, "入力結果を確認できませんでした");
+        if (laterDictation) {
+            field = openField(u"");
+            service.script("/api/dictate", ScriptedAnswer::text("二つ目の文章です。"));
+            holdAndSend();
+            ASSERT_EQ(app->latestResult().lastResultStatus, "入力しました");
+        }
+        const std::string shownDetail = *app->latestResult().lastResultDetail;
+
+        advance(pendingRestoreLimit + 1);
+        ASSERT_TRUE(DirectTextInput::unrestoredClipboard());
+        const std::string line = *DirectTextInput::unrestoredClipboard()->diagnostic;
+        EXPECT_NE(line.find("clipboard=遅延復元失敗"), std::string::npos);
+        std::string expected
+            = laterDictation ? shownDetail + "\n以前の入力「こんにちは。」の診断：" + line : shownDetail + "\n" + line;
+        EXPECT_EQ(app->latestResult().detail(), expected);
+
+        if (laterDictation) {
+            service.script("/api/dictate", ScriptedAnswer::text("三つ目です。"));
+            holdAndSend();
+            EXPECT_NE(
+                app->latestResult().detail()->find("以前の入力「こんにちは。」の診断：" + line), std::string::npos)
+                << "a later result does not hide it";
+        }
+        desktop().pasteboard.refuseWrites = false;
+    }
 }
 
 TEST_F(Dictation, SleepDuringAHoldCancelsTheRecording)

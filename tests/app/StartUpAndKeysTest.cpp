@@ -228,6 +228,24 @@ TEST_F(HotKeyTable, TheKeyRecorderSuspendsEveryKeyAndChangesApplyWhenItCloses)
     EXPECT_EQ(lastBarShow()->color, HUD::successColor());
 }
 
+// The bar's start button still works while the recorder captures; Esc, its own meanwhile, must cancel
+// that recording once the recorder has closed.
+TEST_F(HotKeyTable, ARecordingStartedFromTheBarDuringCaptureIsCancellableWithEscAfterIt)
+{
+    launch();
+    auto& settings = VoiceSettingsWindowController::shared();
+    settings.onKeyCaptureChanged(true);
+    HUD::shared().onStart()();
+    ASSERT_TRUE(app->pushToTalk().isHandsFree());
+    EXPECT_FALSE(hotKeys.isRegistered(53, 0)) << "Esc closes the recorder";
+
+    settings.onKeyCaptureChanged(false);
+    EXPECT_TRUE(hotKeys.isRegistered(53, 0) && hotKeys.isRegistered(53, 0x1800));
+    ASSERT_TRUE(hotKeys.press(53, 0));
+    EXPECT_EQ(app->pushToTalk().state, PTTState::idle());
+    EXPECT_EQ(lastBarShow()->text, "↩️ 録音を取り消しました（送信していません）");
+}
+
 TEST_F(HotKeyTable, WithoutAccessibilityThePollAnnouncesTheKeyOnceGranted)
 {
     trust.trusted = false;
@@ -267,6 +285,21 @@ TEST_F(HotKeyTable, ModifierOnlyKeysStartHeldBackAndSecureInputStopsThem)
     EXPECT_EQ(
         barTexts(), std::vector<std::string> { "🔒 パスワード入力などの保護中は fn で録音しません（⌃⌥D は使えます）" });
     EXPECT_EQ(app->pushToTalk().state, PTTState::idle());
+}
+
+// A press counts from when it arrived: a slow secure-input check must not shorten a hold into a tap.
+TEST_F(HotKeyTable, AHoldIsTimedFromThePressNotFromTheEndOfTheSecureInputCheck)
+{
+    launch();
+    openField();
+    desktop().secureInput.whenAsked = [] { clock().elapse(0.3); };
+    monitors.sendGlobal(modifierChange(ModifierKey::fn, { ModifierKey::fn }));
+    microphone.feed(sineWave({ 16000, 1 }, 0.45, 0.3));
+    advance(0.15);
+    monitors.sendGlobal(modifierChange(ModifierKey::fn, {}));
+    EXPECT_EQ(app->pushToTalk().state, PTTState::processing()) << "a 0.45 s hold sends";
+    ASSERT_TRUE(waitUntilIdle());
+    EXPECT_EQ(service.received("/api/dictate").size(), 1u);
 }
 
 TEST_F(HotKeyTable, KeysTypedDuringAModifierHoldCancelOrDiscardIt)
@@ -453,6 +486,36 @@ TEST_F(StatusMenu, RowsFollowTheStoredSettingsWhenTheMenuOpens)
     EXPECT_EQ(OnboardingWindowController::shared().step(), OnboardingStep::welcome);
     status.row("VESKARO Voiceを終了")->action();
     EXPECT_TRUE(application.terminated);
+}
+
+// A setting that could not be stored (a full disk, a read-only folder) is said on the bar, whichever
+// window changed it; it holds for this run.
+TEST_F(StatusMenu, ASettingThatCannotBeStoredIsSaidOnTheBar)
+{
+    launch();
+    defaults.setWritesFail(true);
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        const char* key;
+    };
+    const Case cases[] = {
+        { "writing mode from the menu", [this] { status.row("チャット")->action(); }, "mode" },
+        { "the guide closes", [] { OnboardingWindowController::shared().windowWillClose(); }, "onboarding_version" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clearBarRequests();
+        c.change();
+        ASSERT_TRUE(lastBarShow());
+        EXPECT_EQ(lastBarShow()->text, ConfigStore::writeFailureMessage(c.key));
+        EXPECT_EQ(lastBarShow()->color, HUD::warnColor());
+    }
+    EXPECT_TRUE(status.row("チャット")->checked) << "the mode holds for this run";
+    EXPECT_EQ(ConfigStore::writeFailureMessage("mode"),
+        "⚠️ "
+        "書き方を保存できませんでした（この起動中だけ有効です。ディスクの空きと、設定フォルダーに書き込めるかをご確認く"
+        "ださい）");
 }
 
 TEST_F(StatusMenu, TheGlobeKeyRowIsHiddenWithoutFnAndTheVocabularySaveIsAnnounced)

@@ -306,6 +306,21 @@ TEST_F(BarView, TheRowUnderThePointerIsHighlightedAndMovingOnKeepsIt)
     EXPECT_FALSE(view->hoveredMode());
 }
 
+TEST_F(BarView, ThePointerOverTheWholeRoomIsHoveringAndAHiddenViewIsNot)
+{
+    setPhase(P::idle);
+    draw("bar-hover-room");
+    QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1)); // in the margin
+    QApplication::sendEvent(view, &enter);
+    EXPECT_TRUE(model.isHovering());
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(view, &leave);
+    EXPECT_FALSE(model.isHovering());
+    QApplication::sendEvent(view, &enter);
+    host.hide();
+    EXPECT_FALSE(model.isHovering()) << "a view off the screen has no pointer over it";
+}
+
 TEST_F(BarView, HoverScalesTheBarOutsideTheMenu)
 {
     setPhase(P::idle);

@@ -44,6 +44,7 @@ bool isBright(std::uint32_t rgb) { return (rgb & 0xff) > 180 && ((rgb >> 8) & 0x
 
 class BarRoad : public RealApplication {
 protected:
+    bool wantsTrayHost() const override { return true; }
     std::optional<Frame> bar()
     {
         auto window = floatingBar();
@@ -94,6 +95,9 @@ TEST_F(BarRoad, HoldingTheKeyShowsTheRecordingBarAndItsCancelButtonCancels)
     const VoiceHUDSize cancelled
         = VoiceHUDLayout::size(VoiceHUDPhase::warning, "録音を取り消しました（送信していません）", 580);
     EXPECT_TRUE(barIs(windowFor(VoiceHUDPhase::warning, cancelled))) << "the cancel message";
+    EXPECT_EQ(
+        askTrayHost("find VESKARO Voice、↩️ 録音を取り消しました（送信していません）"), "ok")
+        << "the bar's accessible name, marker included";
     for (std::uint8_t key : { keyD, altL, controlL })
         keyboard.key(key, false);
     EXPECT_EQ(keyboard.activeWindow(), active);
@@ -118,6 +122,8 @@ TEST_F(BarRoad, TheMenuStoresTheChosenModeAndTheNextDictationSendsIt)
     ASSERT_TRUE(eventually([&] { return modeIn(storedSettings()) == "mail"; })) << storedSettings();
     EXPECT_TRUE(barIs(idleWindow)) << "closed and shrunk again";
     EXPECT_EQ(keyboard.activeWindow(), active);
+    EXPECT_EQ(askTrayHost("checked メール"), "ok 1") << "the tray menu marks the mode";
+    EXPECT_EQ(askTrayHost("checked そのまま"), "ok 0");
 
     keyboard.movePointer(100, 100);
     dictate();

@@ -19,9 +19,15 @@ void RealApplication::SetUp()
     service.script("/api/dictate", test::ScriptedAnswer::text(spoken));
     // A sound server whose default source is a tone: the recording has something in it.
     sound = startSineSoundServer();
-    // A desktop with a tray: without one the application opens its settings window after start,
-    // which would take the focus from the entry.
-    bus = std::make_unique<ApplicationBus>("main-road-bus", true);
+    // A desktop with a tray: without one the application opens its settings window after start, which
+    // would take the focus from the entry. A test's own tray host stands in for the watcher.
+    bus = std::make_unique<ApplicationBus>("main-road-bus", !wantsTrayHost());
+    if (wantsTrayHost()) {
+        trayHost = std::make_unique<ChildProcess>(
+            std::vector<std::string> { VESKARO_SYSTEM_PYTHON, VESKARO_TRAY_AND_ALERTS },
+            std::vector<std::pair<std::string, std::string>> { { "DBUS_SESSION_BUS_ADDRESS", bus->address() } });
+        ASSERT_EQ(trayHost->readLine(20s), "ready");
+    }
     app = std::make_unique<ChildProcess>(std::vector<std::string> { VESKARO_EXECUTABLE },
         std::vector<std::pair<std::string, std::string>> {
             { "VESKARO_API_BASE", service.baseUrl() }, { "DBUS_SESSION_BUS_ADDRESS", bus->address() } });
@@ -30,6 +36,20 @@ void RealApplication::SetUp()
     std::this_thread::sleep_for(1s);
     window = std::make_unique<ChildProcess>(fieldWindow("gtk entry"));
     ASSERT_TRUE(window->waitFor("focused", 20s));
+}
+
+void RealApplication::TearDown()
+{
+    if (trayHost)
+        trayHost->send("quit");
+}
+
+std::string RealApplication::askTrayHost(const std::string& command)
+{
+    if (!trayHost)
+        return "no tray host";
+    trayHost->send(command);
+    return trayHost->readLine(30s).value_or("no answer");
 }
 
 void RealApplication::dictate()

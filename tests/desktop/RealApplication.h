@@ -18,6 +18,12 @@ namespace veskaro::desktoptest {
 class RealApplication : public ::testing::Test {
 protected:
     void SetUp() override;
+    void TearDown() override;
+    // A tray host (StatusNotifier watcher with an AT-SPI reader) on the application's bus, started before
+    // the application so that its tray item registers there.
+    virtual bool wantsTrayHost() const { return false; }
+    // One command to the tray host and its answer (see tray_and_alerts.py).
+    std::string askTrayHost(const std::string& command);
 
     // Holds ⌃⌥D while the tone plays; the service's text arrives in the entry.
     void dictate();
@@ -32,6 +38,7 @@ protected:
     XServer keyboard;
     std::unique_ptr<ChildProcess> sound;
     std::unique_ptr<ApplicationBus> bus;
+    std::unique_ptr<ChildProcess> trayHost;
     std::unique_ptr<ChildProcess> app;
     std::unique_ptr<ChildProcess> window;
 };

@@ -49,8 +49,13 @@ std::vector<pid_t> processesUsing(const std::string& folder)
         std::string name = entry.path().filename().string();
         if (name.find_first_not_of("0123456789") != std::string::npos)
             continue;
-        std::ifstream file(entry.path() / "cmdline");
-        std::string line((std::istreambuf_iterator<char>(file)), {});
+        std::string line;
+        try {
+            std::ifstream file(entry.path() / "cmdline");
+            line.assign(std::istreambuf_iterator<char>(file), {});
+        } catch (const std::ios_base::failure&) {
+            continue; // the process ended while it was read
+        }
         if (line.find(folder) != std::string::npos)
             found.push_back(static_cast<pid_t>(std::stol(name)));
     }

@@ -4,6 +4,7 @@
 It owns org.kde.StatusNotifierWatcher on the session bus, so that applications show their tray item as
 a StatusNotifierItem with a D-Bus menu, as on most desktops. Commands, one per line:
   click LABEL             opens the registered item's menu and clicks the row with that label
+  checked LABEL           opens the menu and answers "ok 1" when the row with that label is marked, else "ok 0"
   alert TEXT              waits for an alert whose labels hold TEXT; prints "alert<TAB>hex of all labels"
   press NAME              presses the push button of that name in any application (AT-SPI)
   find TEXT               waits for any accessible object whose name or text holds TEXT (20 s)
@@ -82,7 +83,7 @@ def call(bus, name, path, interface, method, args, reply):
 def find_row(layout, label):
     row_id, properties, children = layout
     if properties.get("label", "").replace("_", "") == label:
-        return row_id
+        return row_id, properties
     for child in children:
         found = find_row(child, label)
         if found is not None:
@@ -90,7 +91,8 @@ def find_row(layout, label):
     return None
 
 
-def click(bus, label):
+def with_row(bus, label, act):
+    """Opens the registered item's menu and calls act(menu service, menu path, row id, row properties)."""
     deadline = time.monotonic() + 10
     while time.monotonic() < deadline:
         pump(0.1)
@@ -104,12 +106,23 @@ def click(bus, label):
                               GLib.Variant("(iias)", (0, -1, [])), "(u(ia{sv}av))").unpack()[1]
                 row = find_row(layout, label)
                 if row is not None:
-                    call(bus, service, menu, "com.canonical.dbusmenu", "Event",
-                         GLib.Variant("(isvu)", (row, "clicked", GLib.Variant("i", 0), 0)), None)
-                    return "ok"
+                    return act(service, menu, row[0], row[1])
             except GLib.Error:
                 pass
     return "error no tray row " + label
+
+
+def click(bus, label):
+    def clicked(service, menu, row, _):
+        call(bus, service, menu, "com.canonical.dbusmenu", "Event",
+             GLib.Variant("(isvu)", (row, "clicked", GLib.Variant("i", 0), 0)), None)
+        return "ok"
+    return with_row(bus, label, clicked)
+
+
+def checked(bus, label):
+    return with_row(bus, label, lambda service, menu, row, properties:
+                    "ok " + ("1" if properties.get("toggle-state", 0) == 1 else "0"))
 
 
 def walk(node, depth=0):
@@ -215,6 +228,8 @@ def main():
             break
         if command == "click":
             say(click(bus, argument))
+        elif command == "checked":
+            say(checked(bus, argument))
         elif command == "alert":
             say(alert(argument))
         elif command == "press":

@@ -315,12 +315,12 @@ TEST_F(SettingsModel, AWriteThatIsNotStoredDurablyIsToldButStillApplies)
     model.onChanged = [&] { ++changes; };
     defaults.setWritesFail(true);
     model.setFloatingBarShown(false);
-    EXPECT_EQ(model.errorMessage(), VoiceSettingsModel::storeError);
+    EXPECT_EQ("⚠️ " + model.errorMessage().value_or(""), ConfigStore::writeFailureMessage("show_floating_bar"));
     EXPECT_FALSE(model.showFloatingBar()) << "it holds for this run";
     EXPECT_EQ(changes, 1) << "the running application follows";
     model.setErrorMessage(std::nullopt);
     EXPECT_EQ(model.saveVocab(VoiceSettingsVocabDraft::make(std::nullopt), "東京", ""), std::nullopt);
-    EXPECT_EQ(model.errorMessage(), VoiceSettingsModel::storeError);
+    EXPECT_EQ("⚠️ " + model.errorMessage().value_or(""), ConfigStore::writeFailureMessage("vocab_text"));
     EXPECT_EQ(model.vocabText(), "東京");
 }
 

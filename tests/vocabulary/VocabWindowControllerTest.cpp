@@ -80,6 +80,27 @@ TEST_F(VocabWindowControllerTest, OpensWithTheStoredTextAndSavesWhatWasTyped)
     EXPECT_EQ(saved, std::vector<int> { 2 });
 }
 
+// A full disk or a read-only folder: the window stays with the text and says why, nothing claims the
+// save, and saving again once the store recovers works (the text the store holds meanwhile is no
+// conflict).
+TEST_F(VocabWindowControllerTest, ASaveTheStoreCouldNotKeepLeavesTheWindowOpenWithItsText)
+{
+    ConfigStore::setVocabText("VESKARO AI\n");
+    controller().show();
+    type("ベスカロ → VESKARO\n");
+    defaults.setWritesFail(true);
+    controller().saveVocab();
+    EXPECT_TRUE(window().isVisible());
+    EXPECT_EQ(shown(), "VESKARO AI\nベスカロ → VESKARO\n");
+    EXPECT_EQ(status(), ConfigStore::writeFailureMessage("vocab_text"));
+    EXPECT_TRUE(saved.empty()) << "no save is announced";
+
+    defaults.setWritesFail(false);
+    ASSERT_FALSE(vocabChangedElsewhere(ConfigStore::vocabText(), controller().loadedText()));
+    controller().saveVocab();
+    EXPECT_FALSE(window().isVisible());
+    EXPECT_EQ(saved, std::vector<int> { 2 });
+}
 TEST_F(VocabWindowControllerTest, ReopeningKeepsAnOpenEditButRefillsAClosedWindow)
 {
     ConfigStore::setVocabText("A");
