@@ -1,18 +1,12 @@
 // The settings window of the real executable in a desktop session, driven as a user drives it: through
 // its accessibility tree (as a screen reader or a test tool does), keys typed through XTest, the tray
-// menu through the StatusNotifierItem menu a tray host shows, and GTK entries of another process.
+// menu through the tray host the desktop tests share, and GTK entries of another process.
 #include "ApplicationBus.h"
 #include "AtspiTree.h"
 #include "DesktopChildren.h"
 #include "Polling.h"
 #include "XServer.h"
 #include "support/TestDictationService.h"
-
-#include <QDBusConnection>
-#include <QDBusConnectionInterface>
-#include <QDBusMessage>
-#include <QDBusObjectPath>
-#include <QDBusVariant>
 
 #include <gtest/gtest.h>
 
@@ -90,7 +84,12 @@ protected:
         ASSERT_TRUE(std::getenv("DISPLAY") && std::getenv("XDG_RUNTIME_DIR")) << "run inside scripts/desktop-session";
         service.script("/api/dictate", test::ScriptedAnswer::text(spoken));
         sound = startSineSoundServer();
-        bus = std::make_unique<ApplicationBus>("settings-bus", true);
+        bus = std::make_unique<ApplicationBus>("settings-bus");
+        // A tray host, started first so that the application's status item registers with it.
+        trayHost = std::make_unique<ChildProcess>(
+            std::vector<std::string> { VESKARO_SYSTEM_PYTHON, VESKARO_TRAY_AND_ALERTS },
+            std::vector<std::pair<std::string, std::string>> { { "DBUS_SESSION_BUS_ADDRESS", bus->address() } });
+        ASSERT_EQ(trayHost->readLine(20s), "ready");
 
         // The guide was seen before: every launch opens the settings window.
         fs::create_directories(configHome() / "veskaro-voice");
@@ -154,97 +153,11 @@ protected:
     XServer keyboard;
     std::unique_ptr<ChildProcess> sound;
     std::unique_ptr<ApplicationBus> bus;
+    std::unique_ptr<ChildProcess> trayHost;
     std::unique_ptr<ChildProcess> app;
     std::optional<AccessibleNode> tree;
     std::unique_ptr<ChildProcess> entry;
 };
-
-// The status item the application registered with the tray host's watcher, and its menu's object path.
-std::optional<std::pair<QString, QString>> registeredItem(QDBusConnection& connection)
-{
-    QDBusMessage calls
-        = connection.call(QDBusMessage::createMethodCall(QStringLiteral("org.kde.StatusNotifierWatcher"),
-                              QStringLiteral("/StatusNotifierWatcher"), QStringLiteral("org.freedesktop.DBus.Mock"),
-                              QStringLiteral("GetMethodCalls"))
-            << QStringLiteral("RegisterStatusNotifierItem"));
-    if (calls.type() != QDBusMessage::ReplyMessage || calls.arguments().isEmpty())
-        return std::nullopt;
-    // a(tav): each call's time and arguments; the first argument names the item.
-    QString service;
-    const QDBusArgument list = calls.arguments().at(0).value<QDBusArgument>();
-    list.beginArray();
-    while (!list.atEnd()) {
-        qulonglong time = 0;
-        QVariantList arguments;
-        list.beginStructure();
-        list >> time >> arguments;
-        list.endStructure();
-        if (!arguments.isEmpty())
-            service = arguments.first().toString();
-    }
-    list.endArray();
-    if (service.isEmpty())
-        return std::nullopt;
-    QDBusMessage menu = connection.call(QDBusMessage::createMethodCall(service, QStringLiteral("/StatusNotifierItem"),
-                                            QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"))
-        << QStringLiteral("org.kde.StatusNotifierItem") << QStringLiteral("Menu"));
-    if (menu.type() != QDBusMessage::ReplyMessage || menu.arguments().isEmpty())
-        return std::nullopt;
-    const QVariant path = menu.arguments().at(0).value<QDBusVariant>().variant();
-    return std::pair { service, path.value<QDBusObjectPath>().path() };
-}
-
-// The id of the top-level row with this label in a com.canonical.dbusmenu layout (ia{sv}av).
-int rowWithLabel(const QDBusArgument& root, const QString& label)
-{
-    int id = -1;
-    int rootId = 0;
-    QVariantMap rootProperties;
-    root.beginStructure();
-    root >> rootId >> rootProperties;
-    root.beginArray();
-    while (!root.atEnd()) {
-        QDBusVariant child;
-        root >> child;
-        const QDBusArgument row = child.variant().value<QDBusArgument>();
-        int rowId = 0;
-        QVariantMap properties;
-        row.beginStructure();
-        row >> rowId >> properties;
-        QString shown = properties.value(QStringLiteral("label")).toString();
-        shown.remove('_');
-        if (id < 0 && shown == label)
-            id = rowId;
-    }
-    return id;
-}
-
-// What a tray host does when the user picks a row of the status item's menu: the menu is about to be
-// shown, its rows are read, and the row is clicked.
-bool clickTrayRow(const std::string& busAddress, const std::string& label)
-{
-    QDBusConnection connection = QDBusConnection::connectToBus(QString::fromStdString(busAddress), "tray-host");
-    bool clicked = false;
-    if (auto item = registeredItem(connection)) {
-        const auto& [service, path] = *item;
-        const QString menu = QStringLiteral("com.canonical.dbusmenu");
-        connection.call(QDBusMessage::createMethodCall(service, path, menu, QStringLiteral("AboutToShow")) << 0);
-        QDBusMessage layout
-            = connection.call(QDBusMessage::createMethodCall(service, path, menu, QStringLiteral("GetLayout"))
-                << 0 << -1 << QStringList { QStringLiteral("label") });
-        if (layout.type() == QDBusMessage::ReplyMessage && layout.arguments().size() >= 2) {
-            const int id = rowWithLabel(layout.arguments().at(1).value<QDBusArgument>(), QString::fromStdString(label));
-            if (id >= 0)
-                clicked = connection
-                              .call(QDBusMessage::createMethodCall(service, path, menu, QStringLiteral("Event"))
-                                  << id << QStringLiteral("clicked") << QVariant::fromValue(QDBusVariant(0)) << 0u)
-                              .type()
-                    == QDBusMessage::ReplyMessage;
-        }
-    }
-    QDBusConnection::disconnectFromBus("tray-host");
-    return clicked;
-}
 
 TEST_F(SettingsOnDesktop, OpensAtLaunchFromTheTrayAndOnReopen)
 {
@@ -252,8 +165,8 @@ TEST_F(SettingsOnDesktop, OpensAtLaunchFromTheTrayAndOnReopen)
     ASSERT_TRUE(windowActive());
     keyboard.chord({ controlL, keyW }, 50ms);
     ASSERT_TRUE(windowGone(10s)) << "Ctrl+W did not close the window";
-    ASSERT_TRUE(eventually([&] { return clickTrayRow(bus->address(), "設定を開く…"); }, 20s))
-        << "no tray menu row \"設定を開く…\"";
+    trayHost->send("click 設定を開く…");
+    ASSERT_EQ(trayHost->readLine(30s).value_or("no answer").substr(0, 2), "ok") << "no tray menu row \"設定を開く…\"";
     EXPECT_TRUE(windowShowing(10s)) << "the tray's row did not show the window";
 
     ASSERT_TRUE(windowActive()) << "shown from the tray, the window is in front";
