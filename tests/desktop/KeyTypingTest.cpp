@@ -35,7 +35,7 @@ using linux_impl::XcbPtr;
 using linux_impl::XTestKeyboardEvents;
 
 // Keycodes of the evdev layout Xvfb loads.
-constexpr std::uint8_t capsLock = 66, numLock = 77, keyK = 45, keyA = 38, escape = 9;
+constexpr std::uint8_t capsLock = 66, numLock = 77, keyK = 45, keyA = 38, escape = 9, backSpace = 22;
 
 // The user's side of the keyboard: keys pressed through XTest of a connection of the test's own, and
 // the lock state of the core keyboard.
@@ -369,18 +369,32 @@ TEST_F(KeyTyping, AnInputMethodThatIsOnGetsNoneOfTheTypedTextAndStaysOn)
             ASSERT_TRUE(window->waitFor("focused", 20s));
         }
         ASSERT_TRUE(spinUntil([] { return InputMethod::state() == 2; }, 20s)) << "the input method is not on";
+        // The user's own keys are the input method's (preedit, not the field's text) once the target's
+        // input context has reached it, which a toolkit does some time after it shows its window.
+        auto fieldText
+            = [&] { return terminal ? terminal->text() : waitForFieldText(*window, target, "x", 300ms).value_or(""); };
+        bool preedit = false;
+        for (int attempt = 0; attempt < 20 && !preedit; ++attempt) {
+            user.tap(keyK);
+            user.tap(keyA);
+            spinUntil([] { return false; }, 300ms);
+            preedit = fieldText().empty();
+            for (int i = 0; i < 2 && !preedit; ++i)
+                user.tap(backSpace);
+        }
+        ASSERT_TRUE(preedit) << "the user's keys kept passing the input method";
+        user.tap(escape);
 
+        // The Escape may reach the input method after it went off, which commits the user's own preedit
+        // (か): that is the user's text; ours arrives once, after it.
         const std::string text = "kana かな ABC abc 123 漢字";
         EXPECT_EQ(type(text), characters(text).size());
-        EXPECT_EQ(terminal ? terminal->waitForText(text) : waitForFieldText(*window, target, text), text);
-        EXPECT_EQ(InputMethod::state(), 2) << "the input method was left off";
-        // The user's own keys are the input method's again.
-        user.tap(keyK);
-        user.tap(keyA);
-        user.tap(escape);
-        if (terminal) {
-            EXPECT_EQ(terminal->waitForText(text + "x", 500ms), text) << "the user's keys passed the input method";
-        }
+        auto shown = [&](const std::string& expected) {
+            return terminal ? terminal->waitForText(expected, 5s) : waitForFieldText(*window, target, expected, 5s);
+        };
+        const std::string got = shown(text).value_or("");
+        EXPECT_TRUE(got == text || shown("か" + text) == "か" + text) << got;
+        EXPECT_TRUE(spinUntil([] { return InputMethod::state() == 2; }, 5s)) << "the input method was left off";
     }
 }
 

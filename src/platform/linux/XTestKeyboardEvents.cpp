@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <set>
 #include <thread>
+#include <unistd.h>
 
 namespace veskaro::platform::linux_impl {
 
@@ -116,6 +117,7 @@ XTestKeyboardEvents::XTestKeyboardEvents()
     protocolsAtom_ = internAtom(c, "WM_PROTOCOLS");
     pingAtom_ = internAtom(c, "_NET_WM_PING");
     activeWindowAtom_ = internAtom(c, "_NET_ACTIVE_WINDOW");
+    wmPidAtom_ = internAtom(c, "_NET_WM_PID");
     available_ = controlKeycode_ != 0;
 }
 
@@ -242,11 +244,6 @@ std::size_t XTestKeyboardEvents::type(
     }
     if (typed < text.size())
         qCDebug(logXTest) << "typing stopped after" << typed << "of" << text.size() << "characters";
-    if (inputMethod_.paused()) {
-        // Back on only once the target has passed every key to it.
-        waitForCatchUp();
-        restoreBindings();
-    }
     restoreOnceCaughtUp();
     return typed;
 }
@@ -395,7 +392,8 @@ void XTestKeyboardEvents::handleEvent(const xcb_generic_event_t& event)
     }
 }
 
-// The active window when it answers pings (WM_PROTOCOLS names _NET_WM_PING).
+// The active window when it answers pings (WM_PROTOCOLS names _NET_WM_PING) and is not one of ours:
+// our own answer would wait for the main thread that is waiting for it.
 std::optional<xcb_window_t> XTestKeyboardEvents::pingTarget()
 {
     xcb_connection_t* c = connection_.get();
@@ -409,6 +407,10 @@ std::optional<xcb_window_t> XTestKeyboardEvents::pingTarget()
     const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(protocols.get()));
     const int count = xcb_get_property_value_length(protocols.get()) / 4;
     if (std::find(atoms, atoms + count, pingAtom_) == atoms + count)
+        return std::nullopt;
+    auto pid = property(c, window, wmPidAtom_, XCB_ATOM_CARDINAL, 1);
+    if (pid && xcb_get_property_value_length(pid.get()) == 4
+        && *static_cast<const std::uint32_t*>(xcb_get_property_value(pid.get())) == std::uint32_t(::getpid()))
         return std::nullopt;
     return window;
 }
@@ -493,7 +495,10 @@ void XTestKeyboardEvents::restoreOnceCaughtUp()
     }
     auto target = pingTarget();
     if (!target || !sendPing(*target)) {
-        catchUpItem_ = mainQueue().asyncAfter(unansweredSettle, [this] {
+        // The input method comes back only after the target has passed it every key, and there is no
+        // telling when a window that answers no pings has: it gets longer.
+        const double settle = inputMethod_.paused() ? inputMethodSettle : unansweredSettle;
+        catchUpItem_ = mainQueue().asyncAfter(settle, [this] {
             postedSinceCaughtUp_ = false;
             restoreBindings();
         });

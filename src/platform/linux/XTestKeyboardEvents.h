@@ -32,7 +32,8 @@ std::vector<std::uint32_t> nextKeysymBatch(
 // lasts longer than `catchUpLimit`.
 //
 // An input method that is on (fcitx 5) would turn our keys into text of its own: it is off from the
-// first key of a text until the bindings go back, so its last keys have reached the target first.
+// first key of a text until the bindings go back, so its last keys have reached the target first
+// (after a window that answers no pings, `inputMethodSettle` seconds).
 //
 // A key press is refused (post answers false) while the user holds a modifier other than Caps Lock
 // and Num Lock: the target would see a shortcut instead of the character or the paste key.
@@ -42,6 +43,7 @@ public:
     static constexpr double restoreAfter = 1.0;
     static constexpr double catchUpLimit = 0.5;
     static constexpr double unansweredSettle = 0.15;
+    static constexpr double inputMethodSettle = 1.0;
 
     XTestKeyboardEvents();
     ~XTestKeyboardEvents() override;
@@ -99,6 +101,7 @@ private:
     xcb_atom_t protocolsAtom_ = XCB_ATOM_NONE;
     xcb_atom_t pingAtom_ = XCB_ATOM_NONE;
     xcb_atom_t activeWindowAtom_ = XCB_ATOM_NONE;
+    xcb_atom_t wmPidAtom_ = XCB_ATOM_NONE;
     std::uint32_t pingToken_ = 0;
     bool pingOutstanding_ = false;
     bool pongSeen_ = false;
