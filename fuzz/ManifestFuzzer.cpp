@@ -12,8 +12,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!manifest)
         return 0;
     std::string host = manifest->url.host.value_or("");
-    if (veskaro::UpdateCheck::isUsable(*manifest, host) && !veskaro::UpdateCheck::isNewer(manifest->version, "0"))
-        __builtin_trap(); // a usable manifest has a version, and every version is newer than 0 or equal to it
+    // A usable manifest has a version, and no version is older than 0 (it may equal it: "0", "0.0").
+    if (veskaro::UpdateCheck::isUsable(*manifest, host) && veskaro::UpdateCheck::isNewer("0", manifest->version))
+        __builtin_trap();
     veskaro::UpdateCheck::isUsable(*manifest, "updates.example.jp");
     veskaro::UpdateCheck::isNewer("1.2.3", manifest->version);
     manifest->url.pathExtension();

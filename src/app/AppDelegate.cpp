@@ -128,6 +128,8 @@ void AppDelegate::runNormalStartUp()
 
     // Off the start-up path, and late enough for a panel started with the session at the same time.
     platform::mainQueue().asyncAfter(trayHostCheckDelay, weakly(&AppDelegate::checkTrayHost));
+    // Now that the tray and the keys are there: the first recording then starts as fast as the others.
+    recorder.prepare();
 }
 
 // Without a tray the menu cannot be reached: the user is told once, and the settings window offers

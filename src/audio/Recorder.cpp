@@ -83,6 +83,8 @@ struct Recorder::Capture {
 
 Recorder::Recorder() = default;
 
+void Recorder::prepare() { platform::audioFiles().prepare(RecordingPolicy::settings); }
+
 Recorder::~Recorder() { discard(); }
 
 bool Recorder::start()

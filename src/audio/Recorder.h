@@ -18,6 +18,9 @@ public:
     Recorder(const Recorder&) = delete;
     Recorder& operator=(const Recorder&) = delete;
 
+    // Gets the encoder ready in the background, so that the first recording starts as quickly as
+    // the later ones. Once the application has started: loading the encoder takes a while.
+    void prepare();
     // Begins a new recording, dropping any earlier one; true when the microphone is recording.
     bool start();
     // Ends the recording, reads and deletes its file. None when there is no file or it cannot be read.

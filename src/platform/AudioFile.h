@@ -20,6 +20,7 @@ struct AudioFileSettings {
     int numberOfChannels = 0;
     int encoderBitRate = 0; // bit/s
     int encoderAudioQuality = 0; // 0 (lowest) to 127 (highest)
+    bool operator==(const AudioFileSettings&) const = default;
 };
 
 // One AAC file being written. Not thread-safe: one thread at a time.
@@ -39,6 +40,9 @@ public:
     virtual ~AudioFiles() = default;
     // A directory only this user can enter, for short-lived files; empty when there is none.
     virtual std::string temporaryDirectory() = 0;
+    // Gets ready, off the caller's thread, to create files of these settings without delay (the
+    // encoder opened ahead). Optional: creating works without it.
+    virtual void prepare(const AudioFileSettings&) { }
     // Creates the file at `path` (it must not exist yet; mode 0600) with an AAC encoder in an MPEG-4
     // container. Null when the settings are not supported or the file or encoder cannot be made; no
     // file is left then.

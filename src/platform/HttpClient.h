@@ -32,6 +32,9 @@ struct HttpRequest {
     // Longest time the exchange may stay idle (nothing sent, nothing received), not the total time:
     // a large upload on a slow line runs as long as bytes keep moving. Zero or less means 60 s.
     double timeout = 60;
+    // Once the whole body is sent, the longest time the complete answer may take, however it trickles
+    // in; none: only the idle limit. For short answers (a download may rightly take long).
+    std::optional<double> answerTimeout;
     CachePolicy cachePolicy = CachePolicy::protocolDefault;
     // An answer whose body would be larger fails with dataLengthExceedsMaximum; the transfer stops there.
     std::size_t maxResponseBytes = 16u << 20;

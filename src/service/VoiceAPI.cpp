@@ -80,6 +80,7 @@ void startRegistration()
     request.headers = { { "content-type", jsonContentType } };
     request.body = std::make_shared<const std::vector<std::uint8_t>>(std::vector<std::uint8_t> { '{', '}' });
     request.timeout = registrationTimeout;
+    request.answerTimeout = registrationTimeout;
     request.maxResponseBytes = answerLimit;
     auto& client = platform::httpClient();
     client.send(std::move(request), client.callbackQueue(), [](HttpResponse response) {
@@ -150,6 +151,7 @@ void prepareConnection()
         request.url = apiBase() + "/health";
         request.cachePolicy = platform::CachePolicy::reloadIgnoringLocalCacheData;
         request.timeout = warmUpTimeout;
+        request.answerTimeout = warmUpTimeout;
         request.maxResponseBytes = answerLimit;
         auto& client = platform::httpClient();
         client.send(std::move(request), client.callbackQueue(), [](HttpResponse) {});
@@ -179,7 +181,10 @@ void dictate(RecordedAudio audio, std::string mode, std::vector<VocabEntry> voca
         request.method = "POST";
         request.url = apiBase() + "/api/dictate";
         request.headers = { { "content-type", jsonContentType }, { "X-Device-Token", *token } };
+        // The upload may take as long as bytes keep moving; the answer, once the body is out, gets
+        // the same time in all (a service trickling it would keep the dictation processing for days).
         request.timeout = RecordingPolicy::requestTimeout(pending->audio.duration);
+        request.answerTimeout = request.timeout;
         request.maxResponseBytes = answerLimit;
         request.body = std::make_shared<const std::vector<std::uint8_t>>(
             dictationBody(pending->audio, pending->mode, pending->vocab));

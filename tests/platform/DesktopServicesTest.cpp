@@ -1,6 +1,6 @@
-#include "platform/linux/CanberraSounds.h"
 #include "platform/linux/DBusNotifications.h"
 #include "platform/linux/DisplaySession.h"
+#include "platform/linux/PulseAudioSounds.h"
 
 #include <gtest/gtest.h>
 

@@ -17,6 +17,7 @@
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 using namespace veskaro;
@@ -62,6 +63,43 @@ private:
     std::condition_variable released;
     bool stopping = false;
     std::thread thread;
+};
+
+// One connection on 127.0.0.1, handled by `serve` on a thread of its own.
+class RawServer {
+public:
+    explicit RawServer(std::function<void(int connection)> serve, int receiveBuffer = 0)
+    {
+        listener_ = socket(AF_INET, SOCK_STREAM, 0);
+        if (receiveBuffer > 0)
+            setsockopt(listener_, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        listen(listener_, 1);
+        getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+        port = ntohs(address.sin_port);
+        thread_ = std::thread([this, serve = std::move(serve)] {
+            int connection = accept(listener_, nullptr, nullptr);
+            serve(connection);
+            close(connection);
+        });
+    }
+    ~RawServer()
+    {
+        shutdown(listener_, SHUT_RDWR);
+        thread_.join();
+        close(listener_);
+    }
+    std::string url() const { return "http://127.0.0.1:" + std::to_string(port) + "/"; }
+
+    int port = 0;
+
+private:
+    int listener_ = -1;
+    std::thread thread_;
 };
 
 std::vector<std::uint8_t> bytesOf(const std::string& text) { return { text.begin(), text.end() }; }
@@ -178,6 +216,78 @@ TEST_F(HttpClientTest, TheTimeoutLimitsIdleTimeNotTheWholeExchange)
     ASSERT_TRUE(idle.error);
     EXPECT_EQ(idle.error->kind, HttpErrorKind::timedOut);
     EXPECT_EQ(idle.error->code(), -1001);
+}
+
+// A deadline for the answer does not cut a large upload on a slow line: while the body goes out, the
+// timeout stays an idle limit.
+TEST_F(HttpClientTest, AnUploadMayOutlastTheTimeoutWhileItMoves)
+{
+    constexpr std::size_t bodySize = 40u << 20;
+    RawServer slowReader(
+        [](int connection) {
+            std::vector<char> chunk(64 * 1024);
+            std::size_t received = 0;
+            std::string head;
+            while (head.find("\r\n\r\n") == std::string::npos) {
+                auto got = read(connection, chunk.data(), 1);
+                if (got <= 0)
+                    return;
+                head.push_back(chunk[0]);
+            }
+            // About 20 MB a second: two seconds for the body.
+            while (received < bodySize) {
+                auto got = read(connection, chunk.data(), chunk.size());
+                if (got <= 0)
+                    return;
+                received += std::size_t(got);
+                std::this_thread::sleep_for(std::chrono::milliseconds(3));
+            }
+            const char reply[] = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok";
+            [[maybe_unused]] auto sent = write(connection, reply, sizeof reply - 1);
+        },
+        64 * 1024);
+    HttpRequest upload = get(slowReader.url());
+    upload.method = "POST";
+    upload.body = std::make_shared<const std::vector<std::uint8_t>>(bodySize, std::uint8_t('x'));
+    upload.timeout = 1;
+    upload.answerTimeout = 1;
+    auto started = std::chrono::steady_clock::now();
+    auto answer = exchange(upload);
+    ASSERT_FALSE(answer.error) << answer.error->description;
+    EXPECT_EQ(answer.body, bytesOf("ok"));
+    EXPECT_GT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(1000));
+}
+
+// With an answer timeout, once the request is out the whole answer must come within it, however it
+// trickles (one byte at a time would keep a dictation waiting for days). The next request still goes
+// through.
+TEST_F(HttpClientTest, AnAnswerTimeoutEndsAnAnswerThatTrickles)
+{
+    server.server.Get("/trickle", [](const httplib::Request&, httplib::Response& response) {
+        auto sent = std::make_shared<int>(0);
+        response.set_chunked_content_provider("text/plain", [sent](size_t, httplib::DataSink& sink) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            if ((*sent)++ == 100) {
+                sink.done();
+                return true;
+            }
+            return sink.write("x", 1);
+        });
+    });
+    auto trickle = get(server.url("/trickle"));
+    trickle.timeout = 0.5;
+    trickle.answerTimeout = 0.5;
+    auto started = std::chrono::steady_clock::now();
+    auto slow = exchange(trickle);
+    ASSERT_TRUE(slow.error);
+    EXPECT_EQ(slow.error->kind, HttpErrorKind::timedOut);
+    EXPECT_EQ(slow.error->code(), -1001);
+    // Five seconds of trickling, cut at the timeout.
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(3000));
+
+    auto next = exchange(get(server.url("/echo")));
+    ASSERT_FALSE(next.error) << next.error->description;
+    EXPECT_EQ(next.status, 200);
 }
 
 TEST_F(HttpClientTest, NeverFollowsARedirect)
@@ -315,25 +425,13 @@ TEST_F(HttpClientTest, MapsTransportFailuresToTheirKinds)
     EXPECT_EQ(cut.error->kind, HttpErrorKind::networkConnectionLost);
 
     // Something that answers, but not in HTTP.
-    int listener = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(listen(listener, 1), 0);
-    socklen_t length = sizeof address;
-    getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-    std::thread garbage([listener] {
-        int connection = accept(listener, nullptr, nullptr);
+    RawServer garbage([](int connection) {
         char buffer[4096];
         [[maybe_unused]] auto got = read(connection, buffer, sizeof buffer);
         const char reply[] = "SSH-2.0-OpenSSH\r\n\r\n";
         [[maybe_unused]] auto sent = write(connection, reply, sizeof reply - 1);
-        close(connection);
     });
-    auto weird = exchange(get("http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/"));
-    garbage.join();
-    close(listener);
+    auto weird = exchange(get(garbage.url()));
     ASSERT_TRUE(weird.error);
     EXPECT_EQ(weird.error->kind, HttpErrorKind::badServerResponse);
 }

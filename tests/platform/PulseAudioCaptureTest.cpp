@@ -1,7 +1,10 @@
 #include "platform/linux/PulseAudioCapture.h"
 #include "DecodedAudio.h"
+#include "DesktopChildren.h"
+#include "Polling.h"
 #include "audio/Recorder.h"
 #include "platform/linux/FfmpegAudioFiles.h"
+#include "platform/linux/PulseAudioSounds.h"
 #include "support/VirtualDispatcher.h"
 
 #include <gtest/gtest.h>
@@ -113,6 +116,42 @@ bool accessGranted(platform::AudioCapture& capture)
 
 std::ptrdiff_t entriesIn(const std::string& directory) { return std::distance(fs::directory_iterator(directory), {}); }
 
+// What `pactl` (on $PULSE_SERVER) prints.
+std::string pactl(const std::string& arguments)
+{
+    std::string output;
+    if (FILE* pipe = ::popen(("pactl " + arguments + " 2>/dev/null").c_str(), "r")) {
+        char chunk[4096];
+        while (std::size_t got = std::fread(chunk, 1, sizeof chunk, pipe))
+            output.append(chunk, got);
+        ::pclose(pipe);
+    }
+    return output;
+}
+
+std::size_t occurrences(const std::string& text, const std::string& part)
+{
+    std::size_t count = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+// Starts a stream and waits for its first samples; false when none came.
+bool hears(platform::AudioCapture& capture)
+{
+    auto heard = std::make_shared<std::promise<void>>();
+    auto once = std::make_shared<std::atomic<bool>>(false);
+    auto stream = capture.start({ 16000, 1 }, [heard, once](const float*, std::size_t frames, platform::AudioFormat) {
+        if (frames > 0 && !once->exchange(true))
+            heard->set_value();
+    });
+    bool ready = stream && heard->get_future().wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    if (stream)
+        stream->stop();
+    return ready;
+}
+
 class PulseAudioCaptureTest : public ::testing::Test {
 protected:
     // Starts a server with these modules and points the client library at it; a reason to skip when
@@ -141,6 +180,8 @@ TEST_F(PulseAudioCaptureTest, WithoutAServerIsNotAuthorisedAndDoesNotStart)
     EXPECT_EQ(capture.authorizationStatus(), MicrophoneAuthorization::denied);
     EXPECT_EQ(capture.start({ 16000, 1 }, [](const float*, std::size_t, platform::AudioFormat) {}), nullptr);
     EXPECT_FALSE(accessGranted(capture));
+    platform::linux_impl::PulseAudioSounds sounds;
+    EXPECT_FALSE(sounds.play("Pop"));
 }
 
 TEST_F(PulseAudioCaptureTest, AServerWithOnlyAnOutputMonitorIsNotAuthorised)
@@ -204,6 +245,47 @@ TEST_F(PulseAudioCaptureTest, RecordsFromARealServerThroughTheRecorder)
     EXPECT_EQ(decoded->channels, 1);
     EXPECT_NEAR(decoded->seconds, audio->duration, 0.05);
     EXPECT_GT(decoded->rms, 0.05);
+}
+
+// The microphone and the sounds keep one connection for the whole run: a recording adds a stream to
+// it, a sound is one request played from the server's cache.
+TEST_F(PulseAudioCaptureTest, RecordingsAndSoundsShareOneConnection)
+{
+    if (auto reason = serve({ "module-sine-source rate=48000 frequency=440", "module-null-sink" }))
+        GTEST_SKIP() << *reason;
+    platform::linux_impl::PulseAudioCapture capture;
+    platform::linux_impl::PulseAudioSounds sounds;
+    ASSERT_EQ(capture.authorizationStatus(), MicrophoneAuthorization::authorized);
+    EXPECT_TRUE(hears(capture));
+    EXPECT_TRUE(hears(capture));
+
+    desktoptest::ChildProcess events({ "pactl", "subscribe" });
+    // The first sound plays once the sounds are ready; the subscription may start after it.
+    EXPECT_TRUE(desktoptest::eventually(
+        [&] {
+            return sounds.play("Pop") && events.waitFor("Event 'new' on sink-input", std::chrono::milliseconds(300));
+        },
+        std::chrono::seconds(10)));
+    EXPECT_FALSE(sounds.play("Glass"));
+    EXPECT_NE(pactl("list short samples").find("veskaro-voice-audio-volume-change"), std::string::npos);
+    EXPECT_EQ(occurrences(pactl("list clients"), "application.name = \"VESKARO Voice\""), 1u);
+}
+
+// A sound server that went away and came back is found again: recording needs no restart.
+TEST_F(PulseAudioCaptureTest, RecordsAgainOnceTheServerIsBack)
+{
+    if (auto reason = serve({ "module-sine-source rate=48000 frequency=440" }))
+        GTEST_SKIP() << *reason;
+    platform::linux_impl::PulseAudioCapture capture;
+    ASSERT_EQ(capture.authorizationStatus(), MicrophoneAuthorization::authorized);
+    stopServer();
+    EXPECT_TRUE(desktoptest::eventually(
+        [&] { return capture.authorizationStatus() == MicrophoneAuthorization::denied; }, std::chrono::seconds(5)));
+    ASSERT_FALSE(serve({ "module-sine-source rate=48000 frequency=440" }));
+    EXPECT_TRUE(
+        desktoptest::eventually([&] { return capture.authorizationStatus() == MicrophoneAuthorization::authorized; },
+            std::chrono::seconds(10)));
+    EXPECT_TRUE(hears(capture));
 }
 
 } // namespace

@@ -146,6 +146,9 @@ TEST_F(VoiceAPITest, TwoDictationsWithoutATokenShareOneRegistrationAndBothGetThe
     ASSERT_EQ(probe.sent("/api/register-device").size(), 1u);
     EXPECT_EQ(probe.sent("/api/register-device")[0].request.timeout, 15);
     EXPECT_EQ(probe.sent("/api/dictate")[0].request.timeout, 75) << "0.5 × 90 s + 30 s";
+    // Once the body is out, the whole answer gets no longer than that.
+    EXPECT_EQ(probe.sent("/api/register-device")[0].request.answerTimeout, 15);
+    EXPECT_EQ(probe.sent("/api/dictate")[0].request.answerTimeout, 75);
 }
 
 TEST_F(VoiceAPITest, AFailedRegistrationFailsEveryWaitingDictationAndTheNextCallTriesAgain)

@@ -1,12 +1,16 @@
 #include "platform/linux/CurlHttpClient.h"
 
+#include "platform/linux/CurlLibrary.h"
+#include "platform/linux/Logging.h"
+
 #include <arpa/inet.h>
-#include <curl/curl.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <climits>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -21,19 +25,16 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// How long the worker sleeps at most between two looks at idle transfers.
-constexpr long pollMilliseconds = 100;
-
 struct CurlUrl {
-    CURLU* handle = curl_url();
-    ~CurlUrl() { curl_url_cleanup(handle); }
+    CURLU* handle = curl().curl_url();
+    ~CurlUrl() { curl().curl_url_cleanup(handle); }
     std::optional<std::string> part(CURLUPart which) const
     {
         char* text = nullptr;
-        if (curl_url_get(handle, which, &text, 0) != CURLUE_OK)
+        if (curl().curl_url_get(handle, which, &text, 0) != CURLUE_OK)
             return std::nullopt;
         std::string value(text);
-        curl_free(text);
+        curl().curl_free(text);
         return value;
     }
 };
@@ -51,7 +52,7 @@ bool isLoopbackHost(std::string host)
 std::optional<HttpErrorKind> checkUrl(const std::string& url)
 {
     CurlUrl parsed;
-    if (!parsed.handle || curl_url_set(parsed.handle, CURLUPART_URL, url.c_str(), 0) != CURLUE_OK)
+    if (!parsed.handle || curl().curl_url_set(parsed.handle, CURLUPART_URL, url.c_str(), 0) != CURLUE_OK)
         return HttpErrorKind::badURL;
     auto scheme = parsed.part(CURLUPART_SCHEME);
     auto host = parsed.part(CURLUPART_HOST);
@@ -167,14 +168,22 @@ struct Transfer;
 } // namespace
 
 struct CurlHttpClient::Shared {
-    CURLM* multi = curl_multi_init();
     std::mutex mutex;
+    // Until libcurl is loaded the worker waits here; from then on in curl_multi_poll on `multi`.
+    std::condition_variable woken;
+    CURLM* multi = nullptr; // the worker's; published under the mutex
     std::vector<std::shared_ptr<Transfer>> incoming;
     std::vector<std::shared_ptr<Transfer>> cancelled;
     bool stopping = false;
 
-    ~Shared() { curl_multi_cleanup(multi); }
-    void wake() { curl_multi_wakeup(multi); }
+    // Under the mutex, so that the worker cannot drop the multi handle meanwhile.
+    void wakeLocked()
+    {
+        if (multi)
+            curl().curl_multi_wakeup(multi);
+        else
+            woken.notify_all();
+    }
 };
 
 namespace {
@@ -193,14 +202,18 @@ struct Transfer final : HttpTask, std::enable_shared_from_this<Transfer> {
     HttpHeaders headers;
     Clock::time_point lastActivity;
     curl_off_t bytesMoved = 0;
+    curl_off_t bodySize = 0;
+    // Once the whole body is sent, with an answer timeout: when the answer must be complete.
+    std::optional<Clock::time_point> answerDeadline;
     bool tooLarge = false;
     DownloadFile file;
 
     ~Transfer() override
     {
         if (easy)
-            curl_easy_cleanup(easy);
-        curl_slist_free_all(headerList);
+            curl().curl_easy_cleanup(easy);
+        if (headerList)
+            curl().curl_slist_free_all(headerList);
     }
 
     void cancel() override
@@ -210,11 +223,9 @@ struct Transfer final : HttpTask, std::enable_shared_from_this<Transfer> {
         auto state = shared.lock();
         if (!state)
             return;
-        {
-            std::lock_guard lock(state->mutex);
-            state->cancelled.push_back(shared_from_this());
-        }
-        state->wake();
+        std::lock_guard lock(state->mutex);
+        state->cancelled.push_back(shared_from_this());
+        state->wakeLocked();
     }
 
     void complete(HttpResponse response)
@@ -280,7 +291,28 @@ struct Transfer final : HttpTask, std::enable_shared_from_this<Transfer> {
             self->bytesMoved = received + sent;
             self->lastActivity = Clock::now();
         }
+        if (!self->answerDeadline && sent >= self->bodySize)
+            self->startAnswerDeadline();
         return 0;
+    }
+
+    void startAnswerDeadline()
+    {
+        if (request.answerTimeout)
+            answerDeadline = Clock::now() + seconds(*request.answerTimeout);
+    }
+
+    // The idle limit always; once the body is out, also the answer's deadline when there is one.
+    Clock::time_point expiry() const
+    {
+        auto idle = lastActivity + seconds(request.timeout);
+        return answerDeadline ? std::min(idle, *answerDeadline) : idle;
+    }
+
+    static Clock::duration seconds(double value)
+    {
+        return std::chrono::duration_cast<Clock::duration>(
+            std::chrono::duration<double>(std::clamp(value, 0.0, 86400.0)));
     }
 
     // Builds the easy handle; an error when the request cannot be sent as asked.
@@ -298,52 +330,55 @@ struct Transfer final : HttpTask, std::enable_shared_from_this<Transfer> {
             hasExpect = hasExpect || lowered == "expect";
             // "Name;" is how curl sends a header with an empty value ("Name:" would remove it).
             std::string line = value.empty() ? name + ";" : name + ": " + value;
-            headerList = curl_slist_append(headerList, line.c_str());
+            headerList = curl().curl_slist_append(headerList, line.c_str());
         }
         // Waiting for "100 Continue" would cost up to a second before every large upload.
         if (request.body && !hasExpect)
-            headerList = curl_slist_append(headerList, "Expect:");
+            headerList = curl().curl_slist_append(headerList, "Expect:");
 
-        easy = curl_easy_init();
+        const auto& c = curl();
+        easy = c.curl_easy_init();
         if (!easy)
             return HttpErrorKind::unknown;
         if (request.bodyToFile && !file.create())
             return HttpErrorKind::unknown;
         auto timeoutMs = static_cast<long>(std::clamp(request.timeout, 0.001, 86400.0) * 1000.0);
-        curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
-        curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
-        curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-        curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, timeoutMs);
-        curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maxResponseBytes));
-        curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headerList);
-        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::onBody);
-        curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
-        curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Transfer::onHeader);
-        curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
-        curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &Transfer::onProgress);
-        curl_easy_setopt(easy, CURLOPT_XFERINFODATA, this);
-        curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+        c.curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
+        c.curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+        c.curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+        c.curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+        c.curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+        c.curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+        c.curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, timeoutMs);
+        c.curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maxResponseBytes));
+        c.curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headerList);
+        c.curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::onBody);
+        c.curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
+        c.curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Transfer::onHeader);
+        c.curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
+        c.curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &Transfer::onProgress);
+        c.curl_easy_setopt(easy, CURLOPT_XFERINFODATA, this);
+        c.curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
         // The client keeps no response cache, so both cache policies always reach the server.
 
         if (request.method == "GET") {
-            curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+            c.curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
         } else if (request.method == "HEAD") {
-            curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+            c.curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
         } else {
             if (!isHeaderText(request.method) || request.method.empty())
                 return HttpErrorKind::badURL;
             static const char nothing[] = "";
             const char* data = request.body ? reinterpret_cast<const char*>(request.body->data()) : nothing;
-            curl_off_t size = request.body ? static_cast<curl_off_t>(request.body->size()) : 0;
-            curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, size);
-            curl_easy_setopt(easy, CURLOPT_POSTFIELDS, data);
+            bodySize = request.body ? static_cast<curl_off_t>(request.body->size()) : 0;
+            c.curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, bodySize);
+            c.curl_easy_setopt(easy, CURLOPT_POSTFIELDS, data);
             if (request.method != "POST")
-                curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+                c.curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, request.method.c_str());
         }
         lastActivity = Clock::now();
+        if (bodySize == 0)
+            startAnswerDeadline();
         return std::nullopt;
     }
 
@@ -352,12 +387,12 @@ struct Transfer final : HttpTask, std::enable_shared_from_this<Transfer> {
         HttpResponse response;
         if (code != CURLE_OK || tooLarge || file.failed) {
             long osErrno = 0;
-            curl_easy_getinfo(easy, CURLINFO_OS_ERRNO, &osErrno);
+            curl().curl_easy_getinfo(easy, CURLINFO_OS_ERRNO, &osErrno);
             response.error = makeHttpError(tooLarge ? HttpErrorKind::dataLengthExceedsMaximum : kindOf(code, osErrno));
             return response;
         }
         long status = 0;
-        curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+        curl().curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
         response.status = static_cast<int>(status);
         response.headers = std::move(headers);
         if (!file.isOpen())
@@ -375,47 +410,30 @@ public:
 
     void run()
     {
-        for (;;) {
-            std::vector<std::shared_ptr<Transfer>> incoming, cancelled;
-            {
-                std::lock_guard lock(shared_->mutex);
-                if (shared_->stopping)
-                    break;
-                incoming.swap(shared_->incoming);
-                cancelled.swap(shared_->cancelled);
-            }
-            for (auto& transfer : incoming)
-                start(transfer);
-            for (auto& transfer : cancelled)
-                if (active_.count(transfer->easy))
-                    finish(transfer->easy, errorResponse(HttpErrorKind::cancelled));
-
-            int running = 0;
-            curl_multi_perform(shared_->multi, &running);
-            int left = 0;
-            while (CURLMsg* message = curl_multi_info_read(shared_->multi, &left)) {
-                if (message->msg != CURLMSG_DONE)
-                    continue;
-                CURL* easy = message->easy_handle;
-                CURLcode code = message->data.result;
-                auto found = active_.find(easy);
-                if (found != active_.end())
-                    finish(easy, found->second->outcome(code));
-            }
-            expireIdle();
-
-            long wait = pollMilliseconds;
-            long curlWait = -1;
-            curl_multi_timeout(shared_->multi, &curlWait);
-            if (curlWait >= 0)
-                wait = std::min(wait, curlWait);
-            if (active_.empty() && curlWait < 0)
-                wait = 1000;
-            curl_multi_poll(shared_->multi, nullptr, 0, static_cast<int>(wait), nullptr);
+        // libcurl is loaded when the first request comes, not while the application starts.
+        {
+            std::unique_lock lock(shared_->mutex);
+            shared_->woken.wait(lock, [&] { return shared_->stopping || !shared_->incoming.empty(); });
+            if (shared_->stopping)
+                return;
         }
+        const CurlLibrary* library = loadCurl();
+        CURLM* multi = library ? library->curl_multi_init() : nullptr;
+        {
+            std::lock_guard lock(shared_->mutex);
+            shared_->multi = multi;
+        }
+        if (multi)
+            serve(multi);
+        else
+            refuseAll();
+        std::lock_guard lock(shared_->mutex);
+        shared_->multi = nullptr;
         for (auto& [easy, transfer] : active_)
-            curl_multi_remove_handle(shared_->multi, easy);
+            curl().curl_multi_remove_handle(multi, easy);
         active_.clear();
+        if (multi)
+            curl().curl_multi_cleanup(multi);
     }
 
 private:
@@ -426,59 +444,117 @@ private:
         return response;
     }
 
-    void start(const std::shared_ptr<Transfer>& transfer)
+    void serve(CURLM* multi)
+    {
+        const auto& c = curl();
+        for (;;) {
+            std::vector<std::shared_ptr<Transfer>> incoming, cancelled;
+            {
+                std::lock_guard lock(shared_->mutex);
+                if (shared_->stopping)
+                    return;
+                incoming.swap(shared_->incoming);
+                cancelled.swap(shared_->cancelled);
+            }
+            for (auto& transfer : incoming)
+                start(multi, transfer);
+            for (auto& transfer : cancelled)
+                if (active_.count(transfer->easy))
+                    finish(multi, transfer->easy, errorResponse(HttpErrorKind::cancelled));
+
+            int running = 0;
+            c.curl_multi_perform(multi, &running);
+            int left = 0;
+            while (CURLMsg* message = c.curl_multi_info_read(multi, &left)) {
+                if (message->msg != CURLMSG_DONE)
+                    continue;
+                CURL* easy = message->easy_handle;
+                CURLcode code = message->data.result;
+                auto found = active_.find(easy);
+                if (found != active_.end())
+                    finish(multi, easy, found->second->outcome(code));
+            }
+            expire(multi);
+
+            // Asleep until a socket, curl's own timer, a deadline of ours or a new request needs us:
+            // an idle client never wakes.
+            long curlWait = -1;
+            c.curl_multi_timeout(multi, &curlWait);
+            long wait = curlWait >= 0 ? curlWait : INT_MAX;
+            auto now = Clock::now();
+            for (auto& [easy, transfer] : active_) {
+                auto untilExpiry = std::chrono::ceil<std::chrono::milliseconds>(transfer->expiry() - now).count();
+                wait = std::min(wait, std::max(0L, long(untilExpiry)));
+            }
+            c.curl_multi_poll(multi, nullptr, 0, int(std::min<long>(wait, INT_MAX)), nullptr);
+        }
+    }
+
+    // Without libcurl every request fails at once.
+    void refuseAll()
+    {
+        for (;;) {
+            std::vector<std::shared_ptr<Transfer>> incoming;
+            {
+                std::unique_lock lock(shared_->mutex);
+                shared_->woken.wait(lock, [&] { return shared_->stopping || !shared_->incoming.empty(); });
+                if (shared_->stopping)
+                    return;
+                incoming.swap(shared_->incoming);
+            }
+            for (auto& transfer : incoming)
+                transfer->complete(errorResponse(HttpErrorKind::unknown));
+        }
+    }
+
+    void start(CURLM* multi, const std::shared_ptr<Transfer>& transfer)
     {
         if (auto refused = transfer->prepare()) {
             transfer->complete(errorResponse(*refused));
             return;
         }
-        if (curl_multi_add_handle(shared_->multi, transfer->easy) != CURLM_OK) {
+        if (curl().curl_multi_add_handle(multi, transfer->easy) != CURLM_OK) {
             transfer->complete(errorResponse(HttpErrorKind::unknown));
             return;
         }
         active_.emplace(transfer->easy, transfer);
     }
 
-    void finish(CURL* easy, HttpResponse response)
+    void finish(CURLM* multi, CURL* easy, HttpResponse response)
     {
         auto found = active_.find(easy);
         if (found == active_.end())
             return;
         auto transfer = found->second;
         active_.erase(found);
-        curl_multi_remove_handle(shared_->multi, easy);
+        // A transfer removed before its end takes its connection with it: the next request opens
+        // a fresh one.
+        curl().curl_multi_remove_handle(multi, easy);
         transfer->complete(std::move(response));
     }
 
-    // The timeout is an idle limit: a transfer fails only when nothing has moved for that long.
-    void expireIdle()
+    void expire(CURLM* multi)
     {
         auto now = Clock::now();
         std::vector<CURL*> expired;
-        for (auto& [easy, transfer] : active_) {
-            auto idle = std::chrono::duration<double>(now - transfer->lastActivity).count();
-            if (idle >= transfer->request.timeout)
+        for (auto& [easy, transfer] : active_)
+            if (transfer->expiry() <= now)
                 expired.push_back(easy);
+        for (CURL* easy : expired) {
+            qCDebug(logHttp) << (active_[easy]->answerDeadline ? "the answer did not complete in time"
+                                                               : "the request stood still for too long");
+            finish(multi, easy, errorResponse(HttpErrorKind::timedOut));
         }
-        for (CURL* easy : expired)
-            finish(easy, errorResponse(HttpErrorKind::timedOut));
     }
 
     std::shared_ptr<CurlHttpClient::Shared> shared_;
     std::map<CURL*, std::shared_ptr<Transfer>> active_;
 };
 
-void initialiseCurlOnce()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 } // namespace
 
 CurlHttpClient::CurlHttpClient()
 {
-    initialiseCurlOnce();
     shared_ = std::make_shared<Shared>();
     callbackQueue_ = dispatcher().makeSerialQueue("jp.veskaro-ai.voice.http");
     worker_ = std::thread([shared = shared_] { Worker(shared).run(); });
@@ -492,8 +568,8 @@ CurlHttpClient::~CurlHttpClient()
         shared_->stopping = true;
         shared_->incoming.clear();
         shared_->cancelled.clear();
+        shared_->wakeLocked();
     }
-    shared_->wake();
     worker_.join();
 }
 
@@ -507,11 +583,9 @@ std::shared_ptr<HttpTask> CurlHttpClient::send(HttpRequest request, DispatchQueu
     transfer->request = std::move(request);
     transfer->queue = &queue;
     transfer->completion = std::move(completion);
-    {
-        std::lock_guard lock(shared_->mutex);
-        shared_->incoming.push_back(transfer);
-    }
-    shared_->wake();
+    std::lock_guard lock(shared_->mutex);
+    shared_->incoming.push_back(transfer);
+    shared_->wakeLocked();
     return transfer;
 }
 

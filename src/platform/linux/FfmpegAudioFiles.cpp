@@ -1,15 +1,6 @@
 #include "platform/linux/FfmpegAudioFiles.h"
 
-#include "platform/linux/CHandle.h"
-
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/audio_fifo.h>
-#include <libavutil/channel_layout.h>
-#include <libavutil/opt.h>
-#include <libswresample/swresample.h>
-}
+#include "platform/linux/FfmpegHandles.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -24,16 +15,11 @@ namespace veskaro::platform::linux_impl {
 
 namespace {
 
-// FFmpeg's own free functions take the address of the pointer they clear.
-void freeCodecContext(AVCodecContext* context) { avcodec_free_context(&context); }
 void freeIoContext(AVIOContext* io)
 {
-    av_freep(&io->buffer);
-    avio_context_free(&io);
+    ffmpeg().av_freep(&io->buffer);
+    ffmpeg().avio_context_free(&io);
 }
-void freeResampler(SwrContext* resampler) { swr_free(&resampler); }
-void freeFrame(AVFrame* frame) { av_frame_free(&frame); }
-void freePacket(AVPacket* packet) { av_packet_free(&packet); }
 
 class Descriptor {
 public:
@@ -67,9 +53,42 @@ bool isPrivateDirectory(const std::string& path)
 
 constexpr int ioBufferSize = 64 * 1024;
 
+bool isSupported(const AudioFileSettings& settings)
+{
+    return settings.formatId == audioFormatMPEG4AAC && settings.sampleRate >= 8000 && settings.sampleRate <= 96000
+        && settings.numberOfChannels >= 1 && settings.numberOfChannels <= 2 && settings.encoderBitRate > 0;
+}
+
+// An AAC encoder opened for these settings, for the MPEG-4 muxer (which keeps the codec header in
+// the container); null when FFmpeg refuses them.
+AVCodecHandle openEncoder(const AudioFileSettings& settings)
+{
+    const auto& av = ffmpeg();
+    const AVCodec* encoder = av.avcodec_find_encoder_by_name("aac");
+    if (!encoder)
+        return nullptr;
+    AVCodecHandle codec(av.avcodec_alloc_context3(encoder));
+    if (!codec)
+        return nullptr;
+    int rate = static_cast<int>(settings.sampleRate);
+    codec->sample_fmt = AV_SAMPLE_FMT_FLTP;
+    codec->sample_rate = rate;
+    av.av_channel_layout_default(&codec->ch_layout, settings.numberOfChannels);
+    codec->bit_rate = settings.encoderBitRate;
+    codec->time_base = AVRational { 1, rate };
+    codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    // The encoder's thorough search for high quality, its quick one below.
+    av.av_opt_set(codec->priv_data, "aac_coder", settings.encoderAudioQuality >= 64 ? "twoloop" : "fast", 0);
+    if (av.avcodec_open2(codec.get(), encoder, nullptr) < 0)
+        return nullptr;
+    return codec;
+}
+
 class FfmpegAacWriter final : public AacFileWriter {
 public:
-    static std::unique_ptr<AacFileWriter> create(const std::string& path, const AudioFileSettings& settings);
+    // With an encoder opened for the settings, or none to open one now.
+    static std::unique_ptr<AacFileWriter> create(
+        const std::string& path, const AudioFileSettings& settings, AVCodecHandle encoder);
     ~FfmpegAacWriter() override = default;
 
     bool write(const float* samples, std::size_t frames, AudioFormat format) override;
@@ -80,7 +99,7 @@ private:
         : fd_(fd)
     {
     }
-    bool open(const std::string& path, const AudioFileSettings& settings);
+    bool open(const std::string& path, AVCodecHandle encoder);
     bool configureResampler(AudioFormat format);
     bool convert(const float* samples, int frames);
     bool encodeBuffered(bool all);
@@ -91,13 +110,13 @@ private:
 
     Descriptor fd_;
     // Declared first: closed after the contexts that write to it.
-    CHandle<AVFormatContext, avformat_free_context> format_;
+    AVOutputHandle format_;
     CHandle<AVIOContext, freeIoContext> io_;
-    CHandle<AVCodecContext, freeCodecContext> codec_;
-    CHandle<SwrContext, freeResampler> resampler_;
-    CHandle<AVAudioFifo, av_audio_fifo_free> fifo_;
-    CHandle<AVFrame, freeFrame> frame_;
-    CHandle<AVPacket, freePacket> packet_;
+    AVCodecHandle codec_;
+    SwrHandle resampler_;
+    AVFifoHandle fifo_;
+    AVFrameHandle frame_;
+    AVPacketHandle packet_;
     AVStream* stream_ = nullptr;
     AudioFormat input_ {};
     std::vector<std::vector<float>> converted_;
@@ -134,20 +153,19 @@ std::int64_t FfmpegAacWriter::seek(void* opaque, std::int64_t offset, int whence
     return position < 0 ? AVERROR(errno) : static_cast<std::int64_t>(position);
 }
 
-std::unique_ptr<AacFileWriter> FfmpegAacWriter::create(const std::string& path, const AudioFileSettings& settings)
+std::unique_ptr<AacFileWriter> FfmpegAacWriter::create(
+    const std::string& path, const AudioFileSettings& settings, AVCodecHandle encoder)
 {
-    // The encoder's statistics and hints would otherwise go to stderr; the system keeps no log.
-    static std::once_flag quiet;
-    std::call_once(quiet, [] { av_log_set_level(AV_LOG_ERROR); });
-    if (settings.formatId != audioFormatMPEG4AAC || !(settings.sampleRate >= 8000 && settings.sampleRate <= 96000)
-        || settings.numberOfChannels < 1 || settings.numberOfChannels > 2 || settings.encoderBitRate <= 0)
+    if (!isSupported(settings) || !loadFfmpeg())
         return nullptr;
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         return nullptr;
     std::unique_ptr<FfmpegAacWriter> writer(new FfmpegAacWriter(fd));
+    if (!encoder)
+        encoder = openEncoder(settings);
     // The umask may only take bits away; make sure of the mode anyway.
-    if (::fchmod(fd, 0600) != 0 || !writer->open(path, settings)) {
+    if (::fchmod(fd, 0600) != 0 || !encoder || !writer->open(path, std::move(encoder))) {
         writer.reset();
         ::unlink(path.c_str());
         return nullptr;
@@ -155,61 +173,44 @@ std::unique_ptr<AacFileWriter> FfmpegAacWriter::create(const std::string& path, 
     return writer;
 }
 
-bool FfmpegAacWriter::open(const std::string& path, const AudioFileSettings& settings)
+bool FfmpegAacWriter::open(const std::string& path, AVCodecHandle encoder)
 {
-    const AVCodec* encoder = avcodec_find_encoder_by_name("aac");
-    if (!encoder)
-        return false;
+    const auto& av = ffmpeg();
+    codec_ = std::move(encoder);
     AVFormatContext* format = nullptr;
-    if (avformat_alloc_output_context2(&format, nullptr, "ipod", path.c_str()) < 0 || !format)
+    if (av.avformat_alloc_output_context2(&format, nullptr, "ipod", path.c_str()) < 0 || !format)
         return false;
     format_.reset(format);
-
-    codec_.reset(avcodec_alloc_context3(encoder));
-    if (!codec_)
-        return false;
-    int rate = static_cast<int>(settings.sampleRate);
-    codec_->sample_fmt = AV_SAMPLE_FMT_FLTP;
-    codec_->sample_rate = rate;
-    av_channel_layout_default(&codec_->ch_layout, settings.numberOfChannels);
-    codec_->bit_rate = settings.encoderBitRate;
-    codec_->time_base = AVRational { 1, rate };
-    if (format_->oformat->flags & AVFMT_GLOBALHEADER)
-        codec_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    // The encoder's thorough search for high quality, its quick one below.
-    av_opt_set(codec_->priv_data, "aac_coder", settings.encoderAudioQuality >= 64 ? "twoloop" : "fast", 0);
-    if (avcodec_open2(codec_.get(), encoder, nullptr) < 0)
-        return false;
-
-    stream_ = avformat_new_stream(format_.get(), nullptr);
-    if (!stream_ || avcodec_parameters_from_context(stream_->codecpar, codec_.get()) < 0)
+    stream_ = av.avformat_new_stream(format_.get(), nullptr);
+    if (!stream_ || av.avcodec_parameters_from_context(stream_->codecpar, codec_.get()) < 0)
         return false;
     stream_->time_base = codec_->time_base;
 
-    auto* buffer = static_cast<unsigned char*>(av_malloc(ioBufferSize));
+    auto* buffer = static_cast<unsigned char*>(av.av_malloc(ioBufferSize));
     if (!buffer)
         return false;
-    io_.reset(avio_alloc_context(buffer, ioBufferSize, 1, this, nullptr, &writePacket, &seek));
+    io_.reset(av.avio_alloc_context(buffer, ioBufferSize, 1, this, nullptr, &writePacket, &seek));
     if (!io_) {
-        av_free(buffer);
+        av.av_free(buffer);
         return false;
     }
     format_->pb = io_.get();
     format_->flags |= AVFMT_FLAG_CUSTOM_IO;
-    if (avformat_write_header(format_.get(), nullptr) < 0)
+    if (av.avformat_write_header(format_.get(), nullptr) < 0)
         return false;
 
     if (codec_->frame_size > 0)
         frameSize_ = codec_->frame_size;
-    fifo_.reset(av_audio_fifo_alloc(codec_->sample_fmt, codec_->ch_layout.nb_channels, frameSize_ * 4));
-    frame_.reset(av_frame_alloc());
-    packet_.reset(av_packet_alloc());
+    fifo_.reset(av.av_audio_fifo_alloc(codec_->sample_fmt, codec_->ch_layout.nb_channels, frameSize_ * 4));
+    frame_.reset(av.av_frame_alloc());
+    packet_.reset(av.av_packet_alloc());
     if (!fifo_ || !frame_ || !packet_)
         return false;
     frame_->format = codec_->sample_fmt;
-    frame_->sample_rate = rate;
+    frame_->sample_rate = codec_->sample_rate;
     frame_->nb_samples = frameSize_;
-    if (av_channel_layout_copy(&frame_->ch_layout, &codec_->ch_layout) < 0 || av_frame_get_buffer(frame_.get(), 0) < 0)
+    if (av.av_channel_layout_copy(&frame_->ch_layout, &codec_->ch_layout) < 0
+        || av.av_frame_get_buffer(frame_.get(), 0) < 0)
         return false;
     return true;
 }
@@ -222,13 +223,13 @@ bool FfmpegAacWriter::configureResampler(AudioFormat format)
     if (resampler_ && !convert(nullptr, 0))
         return false;
     AVChannelLayout inputLayout {};
-    av_channel_layout_default(&inputLayout, format.channels);
+    ffmpeg().av_channel_layout_default(&inputLayout, format.channels);
     SwrContext* resampler = nullptr;
-    int status = swr_alloc_set_opts2(&resampler, &codec_->ch_layout, codec_->sample_fmt, codec_->sample_rate,
+    int status = ffmpeg().swr_alloc_set_opts2(&resampler, &codec_->ch_layout, codec_->sample_fmt, codec_->sample_rate,
         &inputLayout, AV_SAMPLE_FMT_FLT, format.sampleRate, 0, nullptr);
-    av_channel_layout_uninit(&inputLayout);
+    ffmpeg().av_channel_layout_uninit(&inputLayout);
     resampler_.reset(resampler);
-    if (status < 0 || !resampler_ || swr_init(resampler_.get()) < 0) {
+    if (status < 0 || !resampler_ || ffmpeg().swr_init(resampler_.get()) < 0) {
         resampler_.reset();
         return false;
     }
@@ -239,7 +240,7 @@ bool FfmpegAacWriter::configureResampler(AudioFormat format)
 // Converts input frames (null to drain the resampler) into the FIFO.
 bool FfmpegAacWriter::convert(const float* samples, int frames)
 {
-    int capacity = swr_get_out_samples(resampler_.get(), frames);
+    int capacity = ffmpeg().swr_get_out_samples(resampler_.get(), frames);
     if (capacity < 0)
         return false;
     int channels = codec_->ch_layout.nb_channels;
@@ -250,11 +251,11 @@ bool FfmpegAacWriter::convert(const float* samples, int frames)
         planes.push_back(reinterpret_cast<std::uint8_t*>(plane.data()));
     }
     const auto* input = reinterpret_cast<const std::uint8_t*>(samples);
-    int produced = swr_convert(resampler_.get(), planes.data(), capacity, samples ? &input : nullptr, frames);
+    int produced = ffmpeg().swr_convert(resampler_.get(), planes.data(), capacity, samples ? &input : nullptr, frames);
     if (produced < 0)
         return false;
     return produced == 0
-        || av_audio_fifo_write(fifo_.get(), reinterpret_cast<void**>(planes.data()), produced) == produced;
+        || ffmpeg().av_audio_fifo_write(fifo_.get(), reinterpret_cast<void**>(planes.data()), produced) == produced;
 }
 
 bool FfmpegAacWriter::write(const float* samples, std::size_t frames, AudioFormat format)
@@ -275,14 +276,14 @@ bool FfmpegAacWriter::write(const float* samples, std::size_t frames, AudioForma
 bool FfmpegAacWriter::encodeBuffered(bool all)
 {
     while (true) {
-        int available = av_audio_fifo_size(fifo_.get());
+        int available = ffmpeg().av_audio_fifo_size(fifo_.get());
         if (available == 0 || (available < frameSize_ && !all))
             return true;
         int count = std::min(available, frameSize_);
         frame_->nb_samples = frameSize_;
-        if (av_frame_make_writable(frame_.get()) < 0)
+        if (ffmpeg().av_frame_make_writable(frame_.get()) < 0)
             return false;
-        if (av_audio_fifo_read(fifo_.get(), reinterpret_cast<void**>(frame_->data), count) != count)
+        if (ffmpeg().av_audio_fifo_read(fifo_.get(), reinterpret_cast<void**>(frame_->data), count) != count)
             return false;
         frame_->nb_samples = count;
         frame_->pts = nextPts_;
@@ -295,17 +296,17 @@ bool FfmpegAacWriter::encodeBuffered(bool all)
 // Sends a frame (null at the end) and writes every packet the encoder has ready.
 bool FfmpegAacWriter::encode(AVFrame* frame)
 {
-    if (avcodec_send_frame(codec_.get(), frame) < 0)
+    if (ffmpeg().avcodec_send_frame(codec_.get(), frame) < 0)
         return false;
     while (true) {
-        int status = avcodec_receive_packet(codec_.get(), packet_.get());
+        int status = ffmpeg().avcodec_receive_packet(codec_.get(), packet_.get());
         if (status == AVERROR(EAGAIN) || status == AVERROR_EOF)
             return true;
         if (status < 0)
             return false;
         packet_->stream_index = stream_->index;
-        av_packet_rescale_ts(packet_.get(), codec_->time_base, stream_->time_base);
-        if (av_interleaved_write_frame(format_.get(), packet_.get()) < 0)
+        ffmpeg().av_packet_rescale_ts(packet_.get(), codec_->time_base, stream_->time_base);
+        if (ffmpeg().av_interleaved_write_frame(format_.get(), packet_.get()) < 0)
             return false;
     }
 }
@@ -317,8 +318,8 @@ bool FfmpegAacWriter::finish()
     finished_ = true;
     if (!failed_) {
         bool drained = !resampler_ || convert(nullptr, 0);
-        failed_ = !drained || !encodeBuffered(true) || !encode(nullptr) || av_write_trailer(format_.get()) < 0;
-        avio_flush(io_.get());
+        failed_ = !drained || !encodeBuffered(true) || !encode(nullptr) || ffmpeg().av_write_trailer(format_.get()) < 0;
+        ffmpeg().avio_flush(io_.get());
         failed_ = failed_ || io_->error < 0;
     }
     return fd_.close() && !failed_;
@@ -326,8 +327,17 @@ bool FfmpegAacWriter::finish()
 
 } // namespace
 
+// FFmpeg is loaded on the preparer, so that neither the start nor the first recording waits for it.
+FfmpegAudioFiles::FfmpegAudioFiles()
+{
+    preparer_->async([] { loadFfmpeg(); });
+}
+
 FfmpegAudioFiles::~FfmpegAudioFiles()
 {
+    preparer_.reset();
+    std::lock_guard lock(mutex_);
+    spare_.reset();
     if (!ownDirectory_.empty())
         ::rmdir(ownDirectory_.c_str());
 }
@@ -348,10 +358,37 @@ std::string FfmpegAudioFiles::temporaryDirectory()
     return ownDirectory_;
 }
 
+void FfmpegAudioFiles::prepare(const AudioFileSettings& settings)
+{
+    if (!isSupported(settings))
+        return;
+    preparer_->async([this, settings] {
+        {
+            std::lock_guard lock(mutex_);
+            if (spare_ && spareSettings_ == settings)
+                return;
+        }
+        AVCodecHandle encoder = loadFfmpeg() ? openEncoder(settings) : nullptr;
+        std::lock_guard lock(mutex_);
+        spare_ = std::move(encoder);
+        spareSettings_ = settings;
+    });
+}
+
 std::unique_ptr<AacFileWriter> FfmpegAudioFiles::createAacFile(
     const std::string& path, const AudioFileSettings& settings)
 {
-    return FfmpegAacWriter::create(path, settings);
+    AVCodecHandle encoder;
+    {
+        std::lock_guard lock(mutex_);
+        if (spare_ && spareSettings_ == settings)
+            encoder = std::move(spare_);
+    }
+    auto writer = FfmpegAacWriter::create(path, settings, std::move(encoder));
+    // The next recording finds its encoder ready too.
+    if (writer)
+        prepare(settings);
+    return writer;
 }
 
 } // namespace veskaro::platform::linux_impl

@@ -2,7 +2,6 @@
 
 #include "platform/linux/ArchiveDiskImages.h"
 #include "platform/linux/AtspiAccessibility.h"
-#include "platform/linux/CanberraSounds.h"
 #include "platform/linux/CurlHttpClient.h"
 #include "platform/linux/DBusNotifications.h"
 #include "platform/linux/DBusSingleInstance.h"
@@ -19,6 +18,7 @@
 #include "platform/linux/PosixChildProcesses.h"
 #include "platform/linux/PosixFileManager.h"
 #include "platform/linux/PulseAudioCapture.h"
+#include "platform/linux/PulseAudioSounds.h"
 #include "platform/linux/QtApplication.h"
 #include "platform/linux/QtDispatcher.h"
 #include "platform/linux/QtKeyEventMonitors.h"
@@ -70,10 +70,10 @@ public:
     // The tray icon and its menu.
     QtStatusItem statusItem;
     ScopedInstall<StatusItem> statusItemInstalled { statusItem };
-    // Notifications and sounds: org.freedesktop.Notifications, libcanberra.
+    // Notifications and sounds: org.freedesktop.Notifications, the sound server.
     DBusNotifications notifications;
     ScopedInstall<UserNotifications> notificationsInstalled { notifications };
-    CanberraSounds sounds;
+    PulseAudioSounds sounds;
     ScopedInstall<SystemSounds> soundsInstalled { sounds };
     // Sleep and session switches: logind.
     LogindSessionEvents sessionEvents;

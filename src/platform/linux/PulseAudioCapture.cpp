@@ -1,183 +1,242 @@
 #include "platform/linux/PulseAudioCapture.h"
 
-#include "platform/linux/CHandle.h"
+#include "platform/linux/Logging.h"
 
 #include <pulse/pulseaudio.h>
-#include <pulse/simple.h>
 
 #include <atomic>
-#include <condition_variable>
-#include <memory>
-#include <optional>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 namespace veskaro::platform::linux_impl {
 
 namespace {
 
-constexpr const char* clientName = "VESKARO Voice";
-constexpr auto probeTimeout = std::chrono::seconds(2);
-// A probe is repeated at most this often; the status in between is the last one learnt.
-constexpr auto probeInterval = std::chrono::seconds(1);
-constexpr auto firstAnswerWait = std::chrono::milliseconds(500);
-constexpr double blockSeconds = 0.02;
-// How long start() waits to learn whether the server opened the stream.
+using Clock = std::chrono::steady_clock;
+
+constexpr double blockSeconds = 0.01;
+// How long start() waits for the server to open the stream, and a caller for the first answer of a
+// connection being made.
 constexpr auto openTimeout = std::chrono::seconds(2);
+constexpr auto firstAnswerWait = std::chrono::milliseconds(500);
 
-void closeContext(pa_context* context)
-{
-    pa_context_disconnect(context);
-    pa_context_unref(context);
-}
+} // namespace
 
-void noteSource(pa_context*, const pa_source_info* info, int eol, void* found)
-{
-    if (eol == 0 && info && info->monitor_of_sink == PA_INVALID_INDEX)
-        *static_cast<bool*>(found) = true;
-}
+// What the server says about its capture sources; touched under the loop's lock.
+struct PulseAudioCapture::Sources {
+    PulseConnection* connection = nullptr;
+    bool known = false; // the list of the current connection has been read
+    int capture = 0; // sources that are not the monitor of an output
+    unsigned long listings = 0; // lists read so far
+    pa_operation* listing = nullptr;
+    bool changedMeanwhile = false;
+    int counting = 0;
 
-// Asks the server (without starting one) whether it has a capture source; false when it cannot be
-// reached within the timeout.
-bool captureSourceExists()
-{
-    CHandle<pa_mainloop, pa_mainloop_free> loop(pa_mainloop_new());
-    if (!loop)
-        return false;
-    CHandle<pa_context, closeContext> context(pa_context_new(pa_mainloop_get_api(loop.get()), clientName));
-    if (!context || pa_context_connect(context.get(), nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
-        return false;
-    bool found = false;
-    CHandle<pa_operation, pa_operation_unref> listing;
-    auto deadline = std::chrono::steady_clock::now() + probeTimeout;
-    while (true) {
-        pa_context_state_t state = pa_context_get_state(context.get());
-        if (!PA_CONTEXT_IS_GOOD(state))
-            return false;
-        if (state == PA_CONTEXT_READY && !listing) {
-            listing.reset(pa_context_get_source_info_list(context.get(), &noteSource, &found));
-            if (!listing)
-                return false;
+    void list(pa_context* context)
+    {
+        if (listing) {
+            changedMeanwhile = true;
+            return;
         }
-        if (listing && pa_operation_get_state(listing.get()) != PA_OPERATION_RUNNING)
-            return found;
-        auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0)
-            return false;
-        if (pa_mainloop_prepare(loop.get(), static_cast<int>(left.count())) < 0 || pa_mainloop_poll(loop.get()) < 0
-            || pa_mainloop_dispatch(loop.get()) < 0)
-            return false;
+        counting = 0;
+        listing = pa_context_get_source_info_list(context, &Sources::onSource, this);
     }
-}
 
-// What the capture thread and the stream share; the thread keeps it after the stream has gone.
-struct StreamState {
-    std::mutex mutex;
-    std::condition_variable answered;
-    std::optional<bool> opened; // under mutex
-    bool stopped = false; // under mutex; the sink runs under it too
-    SampleSink sink;
-    AudioFormat format;
-    std::atomic<bool> ended { false };
+    static void onSource(pa_context* context, const pa_source_info* info, int eol, void* user)
+    {
+        auto* sources = static_cast<Sources*>(user);
+        if (eol == 0) {
+            if (info && info->monitor_of_sink == PA_INVALID_INDEX)
+                ++sources->counting;
+            return;
+        }
+        pa_operation_unref(sources->listing);
+        sources->listing = nullptr;
+        if (eol > 0) {
+            sources->capture = sources->counting;
+            sources->known = true;
+            ++sources->listings;
+        }
+        if (std::exchange(sources->changedMeanwhile, false) && eol > 0)
+            sources->list(context);
+        sources->connection->notify();
+    }
+
+    static void onEvent(pa_context* context, pa_subscription_event_type_t, std::uint32_t, void* user)
+    {
+        static_cast<Sources*>(user)->list(context);
+    }
+
+    void ready(pa_context* context)
+    {
+        known = false;
+        pa_context_set_subscribe_callback(context, &Sources::onEvent, this);
+        if (pa_operation* subscribed = pa_context_subscribe(context, PA_SUBSCRIPTION_MASK_SOURCE, nullptr, nullptr))
+            pa_operation_unref(subscribed);
+        list(context);
+    }
+
+    // Without a server there is nothing to record from.
+    void lost()
+    {
+        if (listing) {
+            pa_operation_cancel(listing);
+            pa_operation_unref(listing);
+            listing = nullptr;
+        }
+        known = true;
+        capture = 0;
+    }
 };
 
-void capture(const std::shared_ptr<StreamState>& state)
-{
-    AudioFormat format = state->format;
-    pa_sample_spec sampleFormat { PA_SAMPLE_FLOAT32LE, static_cast<std::uint32_t>(format.sampleRate),
-        static_cast<std::uint8_t>(format.channels) };
-    std::size_t frames = static_cast<std::size_t>(format.sampleRate * blockSeconds);
-    std::vector<float> block(frames * static_cast<std::size_t>(format.channels));
-    std::size_t bytes = block.size() * sizeof(float);
-    pa_buffer_attr attributes { static_cast<std::uint32_t>(-1), static_cast<std::uint32_t>(-1),
-        static_cast<std::uint32_t>(-1), static_cast<std::uint32_t>(-1), static_cast<std::uint32_t>(bytes) };
-    int error = 0;
-    pa_simple* connection = pa_simple_new(
-        nullptr, clientName, PA_STREAM_RECORD, nullptr, "Dictation", &sampleFormat, nullptr, &attributes, &error);
+namespace {
+
+// One recording stream, shared by the stream object, the loop's callbacks and the deliveries.
+struct Capture : std::enable_shared_from_this<Capture> {
+    std::shared_ptr<PulseConnection> connection;
+    AudioFormat format;
+    Clock::time_point requested = Clock::now();
+    std::atomic<bool> ended { false };
+
+    pa_stream* stream = nullptr; // under the loop's lock
+
+    std::mutex mutex; // the sink runs under it
+    SampleSink sink;
+    bool stopped = false;
+    bool delivered = false;
+
+    static void onState(pa_stream* stream, void* user)
     {
-        std::lock_guard lock(state->mutex);
-        state->opened = connection != nullptr;
-        state->answered.notify_all();
+        auto* capture = static_cast<Capture*>(user);
+        if (!PA_STREAM_IS_GOOD(pa_stream_get_state(stream))) {
+            if (!capture->ended.exchange(true))
+                qCDebug(logAudio) << "the recording stream ended:"
+                                  << pa_strerror(pa_context_errno(pa_stream_get_context(stream)));
+        }
+        capture->connection->notify();
     }
-    while (connection) {
-        if (pa_simple_read(connection, block.data(), bytes, &error) < 0)
-            break;
-        std::lock_guard lock(state->mutex);
-        if (state->stopped)
-            break;
-        state->sink(block.data(), frames, format);
+
+    static void onRead(pa_stream* stream, std::size_t, void* user)
+    {
+        auto* capture = static_cast<Capture*>(user);
+        while (pa_stream_readable_size(stream) > 0) {
+            const void* data = nullptr;
+            std::size_t bytes = 0;
+            if (pa_stream_peek(stream, &data, &bytes) < 0 || bytes == 0)
+                return;
+            // A hole (no data) is a gap the server could not fill: skipped.
+            std::vector<float> samples;
+            if (data) {
+                const auto* first = static_cast<const float*>(data);
+                samples.assign(first, first + bytes / sizeof(float));
+            }
+            pa_stream_drop(stream);
+            if (!samples.empty())
+                capture->connection->worker().async(
+                    [self = capture->shared_from_this(), samples = std::move(samples)] { self->deliver(samples); });
+        }
     }
-    if (connection)
-        pa_simple_free(connection);
-    state->ended.store(true);
-}
+
+    void deliver(const std::vector<float>& samples)
+    {
+        std::lock_guard lock(mutex);
+        if (stopped || !sink)
+            return;
+        if (!delivered) {
+            delivered = true;
+            qCDebug(logAudio) << "first block"
+                              << std::chrono::duration<double, std::milli>(Clock::now() - requested).count()
+                              << "ms after the recording was asked for";
+        }
+        sink(samples.data(), samples.size() / std::size_t(format.channels), format);
+    }
+
+    // Under the loop's lock.
+    void disconnect()
+    {
+        if (!stream)
+            return;
+        pa_stream_set_state_callback(stream, nullptr, nullptr);
+        pa_stream_set_read_callback(stream, nullptr, nullptr);
+        pa_stream_disconnect(stream);
+        pa_stream_unref(stream);
+        stream = nullptr;
+    }
+};
 
 class PulseAudioStream final : public AudioCaptureStream {
 public:
-    explicit PulseAudioStream(std::shared_ptr<StreamState> state)
-        : state_(std::move(state))
+    explicit PulseAudioStream(std::shared_ptr<Capture> capture)
+        : capture_(std::move(capture))
     {
     }
     ~PulseAudioStream() override { stop(); }
 
-    bool isRunning() const override { return !state_->ended.load(); }
+    bool isRunning() const override { return !capture_->ended.load(); }
 
-    // The thread may still be waiting for the server; it notices at its next block and leaves.
     void stop() override
     {
-        std::lock_guard lock(state_->mutex);
-        state_->stopped = true;
-        state_->sink = nullptr;
+        {
+            std::lock_guard lock(capture_->mutex);
+            capture_->stopped = true;
+            capture_->sink = nullptr;
+        }
+        capture_->ended = true;
+        PulseConnection::Lock lock(*capture_->connection);
+        capture_->disconnect();
     }
 
 private:
-    std::shared_ptr<StreamState> state_;
+    std::shared_ptr<Capture> capture_;
 };
 
 } // namespace
 
 PulseAudioCapture::PulseAudioCapture()
+    : connection_(PulseConnection::shared())
+    , sources_(std::make_shared<Sources>())
+    , listener_(std::make_shared<PulseConnection::Listener>())
 {
-    std::lock_guard lock(mutex_);
-    probing_ = true;
-    probes_.async([this] { probe(); });
+    sources_->connection = connection_.get();
+    Sources* sources = sources_.get();
+    listener_->ready = [sources](pa_context* context) { sources->ready(context); };
+    listener_->lost = [sources] { sources->lost(); };
+    PulseConnection::Lock lock(*connection_);
+    connection_->addListener(listener_);
 }
 
-PulseAudioCapture::~PulseAudioCapture() = default;
-
-bool PulseAudioCapture::probe()
+PulseAudioCapture::~PulseAudioCapture()
 {
-    bool exists = captureSourceExists();
-    std::lock_guard lock(mutex_);
-    sourceExists_ = exists;
-    probing_ = false;
-    lastProbe_ = Clock::now();
-    probed_.notify_all();
-    return exists;
-}
-
-bool PulseAudioCapture::knownSourceExists()
-{
-    std::unique_lock lock(mutex_);
-    if (!sourceExists_)
-        probed_.wait_for(lock, firstAnswerWait, [this] { return sourceExists_.has_value(); });
-    if (!probing_ && sourceExists_ && Clock::now() - lastProbe_ >= probeInterval) {
-        probing_ = true;
-        probes_.async([this] { probe(); });
-    }
-    return sourceExists_.value_or(false);
+    PulseConnection::Lock lock(*connection_);
+    connection_->removeListener(listener_.get());
+    if (pa_context* context = lock.context())
+        pa_context_set_subscribe_callback(context, nullptr, nullptr);
+    sources_->lost();
 }
 
 MicrophoneAuthorization PulseAudioCapture::authorizationStatus()
 {
-    return knownSourceExists() ? MicrophoneAuthorization::authorized : MicrophoneAuthorization::denied;
+    PulseConnection::Lock lock(*connection_);
+    lock.connectIfLost();
+    lock.waitUntil(
+        [&] { return sources_->known || (!lock.connecting() && !sources_->listing); }, Clock::now() + firstAnswerWait);
+    return sources_->known && sources_->capture > 0 ? MicrophoneAuthorization::authorized
+                                                    : MicrophoneAuthorization::denied;
 }
 
 void PulseAudioCapture::requestAccess(std::function<void(bool granted)> completion)
 {
-    probes_.async([this, completion = std::move(completion)] {
-        bool granted = probe();
+    connection_->worker().async([connection = connection_, sources = sources_, completion = std::move(completion)] {
+        bool granted = false;
+        {
+            PulseConnection::Lock lock(*connection);
+            auto deadline = Clock::now() + openTimeout;
+            if (pa_context* context = lock.readyContext(deadline)) {
+                unsigned long before = sources->listings;
+                sources->list(context);
+                lock.waitUntil([&] { return sources->listings > before || !lock.context(); }, deadline);
+            }
+            granted = sources->known && sources->capture > 0;
+        }
         if (completion)
             completion(granted);
     });
@@ -186,26 +245,39 @@ void PulseAudioCapture::requestAccess(std::function<void(bool granted)> completi
 std::unique_ptr<AudioCaptureStream> PulseAudioCapture::start(AudioFormat preferred, SampleSink sink)
 {
     if (!sink || preferred.sampleRate < 8000 || preferred.sampleRate > 192000 || preferred.channels < 1
-        || preferred.channels > 2 || !knownSourceExists())
+        || preferred.channels > 2)
         return nullptr;
-    auto state = std::make_shared<StreamState>();
-    state->sink = std::move(sink);
-    state->format = preferred;
-    try {
-        std::thread(capture, state).detach();
-    } catch (const std::system_error&) {
+    auto capture = std::make_shared<Capture>();
+    capture->connection = connection_;
+    capture->format = preferred;
+    capture->sink = std::move(sink);
+
+    PulseConnection::Lock lock(*connection_);
+    auto deadline = Clock::now() + openTimeout;
+    pa_context* context = lock.readyContext(deadline);
+    if (!context || (sources_->known && sources_->capture == 0))
+        return nullptr;
+    pa_sample_spec spec { PA_SAMPLE_FLOAT32LE, std::uint32_t(preferred.sampleRate), std::uint8_t(preferred.channels) };
+    capture->stream = pa_stream_new(context, "Dictation", &spec, nullptr);
+    if (!capture->stream)
+        return nullptr;
+    pa_stream_set_state_callback(capture->stream, &Capture::onState, capture.get());
+    pa_stream_set_read_callback(capture->stream, &Capture::onRead, capture.get());
+    auto blockBytes = std::uint32_t(preferred.sampleRate * blockSeconds * spec.channels * sizeof(float));
+    pa_buffer_attr attributes { std::uint32_t(-1), std::uint32_t(-1), std::uint32_t(-1), std::uint32_t(-1),
+        blockBytes };
+    // A source that exists may still refuse the stream, and a server may be too slow to answer:
+    // either is no start.
+    bool opened = pa_stream_connect_record(capture->stream, nullptr, &attributes, PA_STREAM_ADJUST_LATENCY) == 0
+        && lock.waitUntil(
+            [&] { return !capture->stream || pa_stream_get_state(capture->stream) != PA_STREAM_CREATING; }, deadline)
+        && capture->stream && pa_stream_get_state(capture->stream) == PA_STREAM_READY;
+    if (!opened) {
+        qCDebug(logAudio) << "the server did not open the recording stream within" << openTimeout.count() << "s";
+        capture->disconnect();
         return nullptr;
     }
-    // A source that exists may still refuse the stream; that is no start. A server too slow to answer
-    // counts the same, and the thread leaves on its own once it hears back.
-    std::unique_lock lock(state->mutex);
-    if (!state->answered.wait_for(lock, openTimeout, [&] { return state->opened.has_value(); }) || !*state->opened) {
-        state->stopped = true;
-        state->sink = nullptr;
-        return nullptr;
-    }
-    lock.unlock();
-    return std::make_unique<PulseAudioStream>(std::move(state));
+    return std::make_unique<PulseAudioStream>(std::move(capture));
 }
 
 } // namespace veskaro::platform::linux_impl

@@ -1,19 +1,15 @@
 #pragma once
 
 #include "platform/AudioCapture.h"
-#include "platform/linux/ThreadQueue.h"
-
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
-#include <optional>
+#include "platform/linux/PulseConnection.h"
 
 namespace veskaro::platform::linux_impl {
 
-// The default input through the PulseAudio simple API (PipeWire serves it too), read on a capture
-// thread of its own in blocks of 20 ms. Authorised when the server has a capture source that is not
-// the monitor of an output; that is learnt on a probe thread, so that the main thread never waits for
-// the server except, at most briefly, for the very first answer.
+// The default input through PulseAudio (PipeWire serves it too), on the process's one connection to
+// the sound server, so that a recording only adds a stream to a connection that is already open.
+// Blocks of 10 ms arrive on the connection's thread and are handed to the sink on its worker thread.
+// Authorised while the server has a capture source that is not the monitor of an output; the list
+// is followed through the server's notices, so that asking costs nothing.
 class PulseAudioCapture final : public AudioCapture {
 public:
     PulseAudioCapture();
@@ -23,18 +19,12 @@ public:
     void requestAccess(std::function<void(bool granted)> completion) override;
     std::unique_ptr<AudioCaptureStream> start(AudioFormat preferred, SampleSink sink) override;
 
-private:
-    using Clock = std::chrono::steady_clock;
-    bool probe();
-    bool knownSourceExists();
+    struct Sources;
 
-    std::mutex mutex_;
-    std::condition_variable probed_;
-    std::optional<bool> sourceExists_;
-    bool probing_ = false;
-    Clock::time_point lastProbe_ {};
-    // Last: its thread stops before the state above goes away.
-    ThreadQueue probes_ { "audio-probe", 1 };
+private:
+    std::shared_ptr<PulseConnection> connection_;
+    std::shared_ptr<Sources> sources_;
+    std::shared_ptr<PulseConnection::Listener> listener_;
 };
 
 } // namespace veskaro::platform::linux_impl

@@ -3,6 +3,7 @@
 #include <xcb/xfixes.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
@@ -129,13 +130,20 @@ void X11Pasteboard::serve()
             offers_.clear();
             break;
         }
+        // Asleep until the server, a caller or the deadline of an unfinished INCR transfer needs us:
+        // an idle clipboard never wakes.
+        int wait = -1;
         {
             std::lock_guard lock(mutex_);
             auto now = Clock::now();
             std::erase_if(transfers_, [&](const auto& entry) { return entry.second->deadline < now; });
+            for (const auto& [key, transfer] : transfers_) {
+                auto left = std::chrono::ceil<std::chrono::milliseconds>(transfer->deadline - now).count();
+                wait = int(std::clamp<long long>(left, 0, wait < 0 ? INT_MAX : wait));
+            }
         }
         pollfd descriptors[] = { { xcb_get_file_descriptor(c), POLLIN, 0 }, { wakePipe_[0], POLLIN, 0 } };
-        ::poll(descriptors, 2, 200);
+        ::poll(descriptors, 2, wait);
         char drain[64];
         while (::read(wakePipe_[0], drain, sizeof drain) > 0) { }
     }
