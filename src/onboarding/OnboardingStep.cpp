@@ -1,29 +1,35 @@
 #include "onboarding/OnboardingStep.h"
 
-#include <utility>
-
 namespace veskaro {
 
-std::string_view caseName(OnboardingStep step)
+namespace {
+
+struct StepInfo {
+    std::string_view caseName;
+    std::string_view label;
+};
+
+constexpr std::array<StepInfo, 7> steps { {
+    { "welcome", "ようこそ" },
+    { "microphone", "マイク" },
+    { "accessibility", "文字の入力" },
+    { "globeKey", "fnキー" },
+    { "keys", "キーの使い方" },
+    { "practice", "試してみる" },
+    { "done", "完了" },
+} };
+
+} // namespace
+
+std::optional<OnboardingStep> onboardingStep(int raw)
 {
-    static constexpr std::array<std::string_view, 7> names { "welcome", "microphone", "accessibility", "globeKey",
-        "keys", "practice", "done" };
-    return names[static_cast<std::size_t>(step)];
+    if (raw < 0 || raw >= static_cast<int>(steps.size()))
+        return std::nullopt;
+    return static_cast<OnboardingStep>(raw);
 }
 
-std::optional<DemoScenario> demoScenario(std::string_view raw)
-{
-    static constexpr std::array<std::pair<std::string_view, DemoScenario>, 5> names { {
-        { "holdToTalk", DemoScenario::holdToTalk },
-        { "handsFree", DemoScenario::handsFree },
-        { "cancel", DemoScenario::cancel },
-        { "pasteLast", DemoScenario::pasteLast },
-        { "barClick", DemoScenario::barClick },
-    } };
-    for (const auto& [name, scenario] : names)
-        if (name == raw)
-            return scenario;
-    return std::nullopt;
-}
+std::string_view caseName(OnboardingStep step) { return steps[static_cast<std::size_t>(step)].caseName; }
+
+std::string_view label(OnboardingStep step) { return steps[static_cast<std::size_t>(step)].label; }
 
 } // namespace veskaro

@@ -6,6 +6,7 @@
 
 namespace veskaro {
 
+// The guide's steps; the raw value is the order in the guide.
 enum class OnboardingStep {
     welcome = 0,
     microphone,
@@ -20,18 +21,12 @@ inline constexpr std::array<OnboardingStep, 7> allOnboardingSteps { OnboardingSt
     OnboardingStep::accessibility, OnboardingStep::globeKey, OnboardingStep::keys, OnboardingStep::practice,
     OnboardingStep::done };
 
+// 0 to 6; none for any other number.
+std::optional<OnboardingStep> onboardingStep(int rawValue);
+inline int rawValue(OnboardingStep step) { return static_cast<int>(step); }
 // The case name: "welcome", "microphone", ..., "done".
 std::string_view caseName(OnboardingStep step);
-
-enum class DemoScenario {
-    holdToTalk,
-    handsFree,
-    cancel,
-    pasteLast,
-    barClick,
-};
-
-// "holdToTalk", "handsFree", "cancel", "pasteLast", "barClick"; none for any other text.
-std::optional<DemoScenario> demoScenario(std::string_view rawValue);
+// The step's title: "ようこそ", "マイク", ...
+std::string_view label(OnboardingStep step);
 
 } // namespace veskaro

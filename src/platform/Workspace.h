@@ -18,6 +18,9 @@ public:
     // A URL in the user's default application; "x-apple.systempreferences:<pane>[?<anchor>]" opens a
     // settings pane as above. False for text that is not an absolute URL or when nothing could be started.
     virtual bool openURL(const std::string& url) = 0;
+    // An application by its bundle path ("/System/Applications/Notes.app"), or the desktop's own
+    // application for that purpose. False when there is none or it could not be started.
+    virtual bool openApplication(const std::string& bundlePath) = 0;
 };
 
 inline Workspace& workspace() { return Installed<Workspace>::get(); }

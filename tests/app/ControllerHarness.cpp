@@ -29,6 +29,7 @@ ControllerTest::ControllerTest()
     setModes(defaultModes());
     HUD::shared().setRequestObserver([this](const HUD::Request& request) { barRequests_.push_back(request); });
     HUD::shared().setPanelFactory(barPanels.factory());
+    OnboardingWindowController::shared().setWindowFactory(guideWindows.factory());
     defaults.removeObject("onboarding_version");
     // Loopback answers come at once; a stalled one should fail quickly.
     http.timeoutCap = 5.0;

@@ -13,6 +13,7 @@
 #include "support/FakeKeyEventMonitors.h"
 #include "support/FakeKeyboardLayout.h"
 #include "support/FakeLoginItems.h"
+#include "support/FakeOnboardingWindow.h"
 #include "support/FakeStatusItem.h"
 #include "support/FakeUserDefaults.h"
 #include "support/FakeVoiceHUDPresenter.h"
@@ -93,6 +94,7 @@ protected:
     // The test executable lies in no bundle: a local build of version 0.
     platform::linux_impl::PlistBundles bundles;
     FakeVoiceHUDPanels barPanels;
+    FakeOnboardingWindows guideWindows;
 
 private:
     std::vector<HUD::Request> barRequests_;

@@ -310,16 +310,17 @@ TEST_F(Dictation, ThePracticeStepOfAKeyGuideWindowTakesTheTextInsteadOfTheField)
     auto& guide = OnboardingWindowController::shared();
     guide.show(OnboardingStep::practice);
     holdAndSend();
-    EXPECT_EQ(guide.practiceReceived(), std::vector<std::string> { "こんにちは。" });
+    EXPECT_EQ(guide.model().practiceText(), "こんにちは。");
+    EXPECT_EQ(guide.model().helloResult(), PracticeTask::Result::matched);
     EXPECT_TRUE(field->writes.empty());
     EXPECT_EQ(app->latestResult().lastResultStatus, "入力しました（はじめかたの練習）");
     EXPECT_EQ(barRequests().back().kind, Kind::done);
     EXPECT_EQ(processingFinishedCount(), 1u);
 
-    guide.windowDidResignKey();
+    guideWindows.last->resignKey();
     holdAndSend();
     EXPECT_EQ(field->value, u"こんにちは。") << "a guide window that is not key takes nothing";
-    EXPECT_EQ(guide.practiceReceived().size(), 1u);
+    EXPECT_EQ(guide.model().practiceText(), "こんにちは。");
     EXPECT_EQ(processingFinishedCount(), 2u);
 }
 

@@ -68,7 +68,7 @@ TEST_F(StartUp, LaterLaunchesOpenTheSettingsWindow)
     for (Case c : { Case { 1, false }, Case { 0, true } }) {
         ConfigStore::setOnboardingVersion(c.version);
         credentials.preload(c.token ? std::optional<std::string>("device-token-1") : std::nullopt);
-        OnboardingWindowController::shared().windowWillClose();
+        OnboardingWindowController::shared().startOver();
         ConfigStore::setOnboardingVersion(c.version);
         VoiceSettingsWindowController::shared().close();
         launch();
@@ -124,16 +124,17 @@ TEST_F(StartUp, PreviewLaunchArgumentsChooseTheWindowAndNothingElseStarts)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.back());
         VoiceSettingsWindowController::shared().close();
-        OnboardingWindowController::shared().windowWillClose();
+        OnboardingWindowController::shared().startOver();
         DemoClock::frozen = 99.0;
         launch(c.arguments);
         EXPECT_EQ(OnboardingWindowController::shared().isShown(), c.guideStep.has_value());
         EXPECT_EQ(VoiceSettingsWindowController::shared().isShown(), !c.guideStep.has_value());
         EXPECT_EQ(VoiceSettingsWindowController::shared().isKeyRecorderOpen(), c.keyRecorder);
         if (c.guideStep) {
-            EXPECT_EQ(OnboardingWindowController::shared().step(), c.guideStep);
+            EXPECT_EQ(OnboardingWindowController::shared().model().step(), c.guideStep);
             EXPECT_EQ(DemoClock::frozen, c.frozen);
-            EXPECT_EQ(OnboardingWindowController::shared().demo(), c.demo);
+            EXPECT_EQ(
+                OnboardingWindowController::shared().model().keyDemo(), c.demo.value_or(DemoScenario::holdToTalk));
         }
         EXPECT_FALSE(status.visible);
         EXPECT_EQ(hotKeys.liveCount(), 0u);
@@ -148,8 +149,7 @@ TEST_F(StartUp, PreviewLaunchArgumentsChooseTheWindowAndNothingElseStarts)
 TEST_F(StartUp, PracticeTextsOfAPreviewGoToTheGuideInOrder)
 {
     launch({ "--ui-preview", "--onboarding", "practice", "--practice-text", "明日|会議||", "--screen", "+1" });
-    EXPECT_EQ(
-        OnboardingWindowController::shared().practiceReceived(), (std::vector<std::string> { "明日", "会議", "", "" }));
+    EXPECT_EQ(OnboardingWindowController::shared().model().practiceText(), "明日\n会議") << "empty pieces are ignored";
 }
 
 using HotKeyTable = ControllerTest;
@@ -481,9 +481,9 @@ TEST_F(StatusMenu, RowsFollowTheStoredSettingsWhenTheMenuOpens)
 
     status.row("使い方")->action();
     EXPECT_EQ(VoiceSettingsWindowController::shared().section(), VoiceSettingsSection::help);
-    OnboardingWindowController::shared().windowWillClose();
+    OnboardingWindowController::shared().startOver();
     status.row("はじめかたの案内…")->action();
-    EXPECT_EQ(OnboardingWindowController::shared().step(), OnboardingStep::welcome);
+    EXPECT_EQ(OnboardingWindowController::shared().model().step(), OnboardingStep::welcome);
     status.row("VESKARO Voiceを終了")->action();
     EXPECT_TRUE(application.terminated);
 }

@@ -1,3 +1,4 @@
+#include "platform/linux/DesktopApplications.h"
 #include "platform/linux/DesktopWorkspace.h"
 
 #include <gtest/gtest.h>
@@ -95,6 +96,106 @@ TEST_F(SpawnTest, SettingsPanesUseTheFirstProgramThatExists)
     EXPECT_TRUE(workspace.openURL("x-apple.systempreferences:com.apple.preference.security?Privacy_Microphone"));
     EXPECT_EQ(argumentsOf("pavucontrol"), "--tab=4\n");
     EXPECT_FALSE(workspace.openSettingsPane("com.example.unknown", std::nullopt));
+}
+
+TEST(DesktopApplications, ExecLinesBecomeArgumentsWithoutTheirFieldCodes)
+{
+    using Command = std::optional<Arguments>;
+    struct Case {
+        const char* entry;
+        Command command;
+    };
+    const std::string head = "[Desktop Entry]\nType=Application\nName=Editor\n";
+    const Case cases[] = {
+        { "Exec=gedit %U", Arguments { "gedit" } },
+        { "Exec=\"/opt/my editor/ed\" --new-window %F", Arguments { "/opt/my editor/ed", "--new-window" } },
+        { "Exec=ed \"a \\\\\"q\\\\\" b\" ''", Arguments { "ed", "a \"q\" b", "''" } },
+        { "Exec=ed \"\" x%fy 100%%", Arguments { "ed", "", "xy", "100%" } },
+        { "Exec=ed\\sone", Arguments { "ed", "one" } }, // the value is unescaped before it is split
+        { "Exec[ja]=ja\nExec=ed", Arguments { "ed" } },
+        { "Exec=ed %z", std::nullopt }, // not a field code
+        { "Exec=\"ed", std::nullopt },
+        { "Exec=%U", std::nullopt },
+        { "Exec=vim %F\nTerminal=true", std::nullopt },
+        { "Exec=ed\nHidden=true", std::nullopt },
+        { "Name=No command", std::nullopt },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(desktopEntryCommand(head + c.entry + "\n"), c.command) << c.entry;
+    EXPECT_EQ(desktopEntryCommand("[Desktop Action new]\nExec=other\n[Desktop Entry]\nExec=ed\n"), Arguments { "ed" });
+}
+
+// XDG folders in a directory of the test's own.
+class XdgTest : public ::testing::Test {
+protected:
+    XdgTest()
+    {
+        root = fs::temp_directory_path() / ("veskaro-xdg-" + std::to_string(::getpid()));
+        fs::create_directories(root);
+        directories.configHome = (root / "config").string();
+        directories.configDirs = { (root / "etc").string() };
+        directories.dataHome = (root / "home-data").string();
+        directories.dataDirs = { (root / "data").string() };
+        directories.currentDesktop = "ubuntu:GNOME";
+    }
+    ~XdgTest() override { fs::remove_all(root); }
+    void write(const std::string& relative, const std::string& text)
+    {
+        fs::create_directories((root / relative).parent_path());
+        std::ofstream(root / relative) << text;
+    }
+
+    fs::path root;
+    XdgDirectories directories;
+};
+
+TEST_F(XdgTest, DefaultsComeFirstInLookupOrderThenAssociationsThenTheCache)
+{
+    write("config/mimeapps.list",
+        "[Added Associations]\ntext/plain=added.desktop;\n[Default Applications]\n"
+        "text/html=web.desktop\ntext/plain = user.desktop;\n");
+    write("config/gnome-mimeapps.list", "[Default Applications]\ntext/plain=gnome.desktop\n");
+    write("data/applications/mimeapps.list", "[Default Applications]\ntext/plain=system.desktop;user.desktop\n");
+    write("data/applications/mimeinfo.cache", "[MIME Cache]\ntext/plain=cached.desktop;system.desktop;\n");
+    EXPECT_EQ(applicationsFor("text/plain", directories),
+        (std::vector<std::string> {
+            "gnome.desktop", "user.desktop", "system.desktop", "added.desktop", "cached.desktop" }));
+    EXPECT_TRUE(applicationsFor("image/png", directories).empty());
+}
+
+TEST_F(XdgTest, DesktopIdsMayNameSubfoldersAndNeverLeaveTheApplicationsFolders)
+{
+    write("home-data/applications/kde/ed.desktop", "x");
+    write("data/applications/plain.desktop", "x");
+    EXPECT_EQ(
+        desktopEntryPath("kde-ed.desktop", directories), (root / "home-data/applications/kde/ed.desktop").string());
+    EXPECT_EQ(desktopEntryPath("plain.desktop", directories), (root / "data/applications/plain.desktop").string());
+    write("secret.desktop", "x");
+    for (const char* id : { "../../secret.desktop", "..", "missing.desktop", "" })
+        EXPECT_EQ(desktopEntryPath(id, directories), std::nullopt) << id;
+}
+
+TEST_F(SpawnTest, NotesIsTheDefaultTextEditorStartedFromItsDesktopEntry)
+{
+    const fs::path data = dir / "data";
+    fs::create_directories(data / "applications");
+    std::ofstream(data / "applications" / "mimeapps.list")
+        << "[Default Applications]\ntext/plain=broken.desktop;editor.desktop\n";
+    std::ofstream(data / "applications" / "broken.desktop") << "[Desktop Entry]\nExec=\"unterminated\n";
+    std::ofstream(data / "applications" / "editor.desktop")
+        << "[Desktop Entry]\nExec=" << (dir / "editor").string() << " --new-window %U\n";
+    addProgram("editor");
+    const char* saved = std::getenv("XDG_DATA_DIRS");
+    const std::string savedDirs = saved ? saved : "";
+    ::setenv("XDG_DATA_DIRS", data.c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (dir / "none").c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (dir / "none").c_str(), 1);
+    EXPECT_FALSE(workspace.openApplication("/Applications/Unknown.app"));
+    EXPECT_TRUE(workspace.openApplication("/System/Applications/Notes.app"));
+    EXPECT_EQ(argumentsOf("editor"), "--new-window\n");
+    ::setenv("XDG_DATA_DIRS", savedDirs.c_str(), 1);
+    ::unsetenv("XDG_DATA_HOME");
+    ::unsetenv("XDG_CONFIG_HOME");
 }
 
 } // namespace

@@ -14,4 +14,10 @@ bool FakeWorkspace::openURL(const std::string& url)
     return !failingURLs.contains(url);
 }
 
+bool FakeWorkspace::openApplication(const std::string& bundlePath)
+{
+    applications.push_back(bundlePath);
+    return !failingApplications.contains(bundlePath);
+}
+
 } // namespace veskaro::test

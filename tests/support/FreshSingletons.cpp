@@ -21,7 +21,8 @@ void FreshSingletons::reset()
     settings.model().setVocabEditor(std::nullopt);
     settings.model().setPendingDelete(std::nullopt);
     settings.model().setErrorMessage(std::nullopt);
-    OnboardingWindowController::shared().windowWillClose();
+    OnboardingWindowController::shared().startOver();
+    OnboardingWindowController::shared().setWindowFactory({});
 }
 
 } // namespace veskaro::test

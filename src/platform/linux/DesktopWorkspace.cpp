@@ -1,5 +1,6 @@
 #include "platform/linux/DesktopWorkspace.h"
 
+#include "platform/linux/DesktopApplications.h"
 #include "platform/linux/Logging.h"
 
 #include <spawn.h>
@@ -11,6 +12,8 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <thread>
 
 extern char** environ;
@@ -87,6 +90,9 @@ bool onDesktop(const std::string& currentDesktop, const std::string& desktop)
 
 std::optional<std::string> findProgram(const std::string& name, const std::string& searchPath)
 {
+    // A desktop entry may name its program by absolute path; nothing relative to our folder runs.
+    if (name.starts_with('/'))
+        return ::access(name.c_str(), X_OK) == 0 ? std::optional(name) : std::nullopt;
     if (name.empty() || name.find('/') != std::string::npos)
         return std::nullopt;
     for (const std::string& directory : split(searchPath, ':')) {
@@ -120,6 +126,14 @@ bool isAbsoluteURL(const std::string& url)
 }
 
 constexpr std::string_view settingsScheme = "x-apple.systempreferences:";
+
+// The applications of the Parts that the desktop has a counterpart of, by the kind of file they open.
+std::optional<std::string> mimeTypeStandingFor(const std::string& bundlePath)
+{
+    if (bundlePath == "/System/Applications/Notes.app")
+        return "text/plain";
+    return std::nullopt;
+}
 
 } // namespace
 
@@ -199,6 +213,26 @@ bool DesktopWorkspace::openURL(const std::string& url)
         return true;
     // The scheme only: the rest of the address may be private.
     qCDebug(logDesktop) << "xdg-open could not be started for a" << url.substr(0, url.find(':')).c_str() << "URL";
+    return false;
+}
+
+bool DesktopWorkspace::openApplication(const std::string& bundlePath)
+{
+    auto mimeType = mimeTypeStandingFor(bundlePath);
+    if (!mimeType)
+        return false;
+    const XdgDirectories directories = XdgDirectories::fromEnvironment();
+    const std::string searchPath = environment("PATH");
+    for (const std::string& id : applicationsFor(*mimeType, directories)) {
+        auto path = desktopEntryPath(id, directories);
+        std::ifstream file(path.value_or(""));
+        std::stringstream text;
+        text << file.rdbuf();
+        auto command = path && file ? desktopEntryCommand(text.str()) : std::nullopt;
+        if (command && spawnDetached(*command, searchPath))
+            return true;
+    }
+    qCDebug(logDesktop) << "no application for" << mimeType->c_str() << "could be started";
     return false;
 }
 

@@ -18,11 +18,14 @@ std::vector<Arguments> settingsCommands(
 // reaps it in the background. False when it is not found or cannot be started.
 bool spawnDetached(const Arguments& arguments, const std::string& searchPath);
 
-// Settings panes through the desktop's settings programs, URLs through xdg-open.
+// Settings panes through the desktop's settings programs, URLs through xdg-open, applications through
+// their desktop entries.
 class DesktopWorkspace final : public Workspace {
 public:
     bool openSettingsPane(const std::string& paneId, const std::optional<std::string>& anchor) override;
     bool openURL(const std::string& url) override;
+    // Notes is the default application for plain text, started as its desktop entry says.
+    bool openApplication(const std::string& bundlePath) override;
 };
 
 } // namespace veskaro::platform::linux_impl

@@ -1,0 +1,3 @@
+#include "support/UiTest.h"
+
+int main(int argc, char** argv) { return veskaro::test::runUiTests(argc, argv); }
