@@ -18,6 +18,7 @@
 #include "mainroad/LoopbackService.h"
 #include "mainroad/SoundServer.h"
 #include "platform/linux/QtDispatcher.h"
+#include "update/Updater.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -199,7 +200,7 @@ bool Bench::prepare()
         std::fprintf(stderr, "the sound server, the tray or the X RECORD watcher could not be set up\n");
         return false;
     }
-    bus_ = std::make_unique<desktoptest::ApplicationBus>();
+    bus_ = std::make_unique<desktoptest::ApplicationBus>("bench-main-road-bus");
     window_ = std::make_unique<ChildProcess>(desktoptest::fieldWindow("gtk entry"));
     if (!window_->waitFor("focused", 20s)) {
         std::fprintf(stderr, "the GTK window did not get the focus\n");
@@ -213,7 +214,7 @@ std::vector<std::pair<std::string, std::string>> Bench::applicationEnvironment()
     return {
         { "VESKARO_API_BASE", service_.baseUrl() },
         { "PULSE_SERVER", sound_->address() },
-        { "DBUS_SESSION_BUS_ADDRESS", bus_->address },
+        { "DBUS_SESSION_BUS_ADDRESS", bus_->address() },
         { "XDG_CONFIG_HOME", directory_ + "/config" },
         { "QT_LOGGING_RULES", "veskaro.audio.debug=true" },
         { "QT_MESSAGE_PATTERN", "%{time boot} %{category}: %{message}" },
@@ -434,7 +435,8 @@ void Bench::measureIdle()
     startUp(anchor, false);
     for (auto window : windowsOf(app.process->pid()))
         closeWindow(window);
-    std::this_thread::sleep_for(5s);
+    // Past the updater's first check, a minute after launch: a timer of the application's own.
+    std::this_thread::sleep_for(std::chrono::duration<double>(Updater::firstCheckDelay + 10));
 
     auto count = [](const std::map<pid_t, ThreadSwitches>& from, const std::map<pid_t, ThreadSwitches>& to,
                      std::map<std::string, long long>* byThread) {
