@@ -338,11 +338,7 @@ bool FfmpegAacWriter::finish()
 
 } // namespace
 
-// FFmpeg is loaded on the preparer, so that neither the start nor the first recording waits for it.
-FfmpegAudioFiles::FfmpegAudioFiles()
-{
-    preparer_->async([] { loadFfmpeg(); });
-}
+FfmpegAudioFiles::FfmpegAudioFiles() = default;
 
 FfmpegAudioFiles::~FfmpegAudioFiles()
 {
