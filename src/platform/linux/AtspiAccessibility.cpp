@@ -483,15 +483,15 @@ private:
                 if (reply)
                     dbus_message_unref(reply);
                 AtspiWorker* worker = probe->worker;
-                std::string bus = probe->bus;
-                worker->probing_.erase(bus);
+                std::string name = probe->bus;
+                worker->probing_.erase(name);
                 if (timedOut) {
-                    worker->post([worker, bus] { worker->probe(bus); });
+                    worker->post([worker, name] { worker->probe(name); });
                     return;
                 }
                 // An answer of any kind, an error too, means the process reads its messages again.
-                worker->silence_.clear(bus);
-                qCDebug(logAtspi) << "AT-SPI:" << bus.c_str() << "answers again";
+                worker->silence_.clear(name);
+                qCDebug(logAtspi) << "AT-SPI:" << name.c_str() << "answers again";
             },
             new Probe { this, bus }, [](void* data) { delete static_cast<Probe*>(data); });
         dbus_pending_call_unref(call);
