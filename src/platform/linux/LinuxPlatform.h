@@ -29,6 +29,7 @@
 #include "platform/linux/XTestKeyboardEvents.h"
 #include "platform/linux/XcbCompositor.h"
 #include "platform/linux/XcbHotKeys.h"
+#include "platform/linux/XdgAutostart.h"
 #include "platform/linux/XkbKeyboardLayout.h"
 
 namespace veskaro::platform::linux_impl {
@@ -95,10 +96,10 @@ public:
     ScopedInstall<Compositor> compositorInstalled { compositor };
     // Text insertion: fields over AT-SPI, the active window from EWMH, keys through XTest, the
     // CLIPBOARD selection, and secure input from the lock state and the focused field.
-    AtspiAccessibility accessibility;
-    ScopedInstall<Accessibility> accessibilityInstalled { accessibility };
     EwmhFrontmostApplication frontmost;
     ScopedInstall<FrontmostApplication> frontmostInstalled { frontmost };
+    AtspiAccessibility accessibility { &frontmost };
+    ScopedInstall<Accessibility> accessibilityInstalled { accessibility };
     XTestKeyboardEvents keyboard;
     ScopedInstall<KeyboardEvents> keyboardInstalled { keyboard };
     X11Pasteboard pasteboard;
@@ -120,6 +121,9 @@ public:
     ScopedInstall<ChildProcesses> childProcessesInstalled { childProcesses };
     PosixFileManager fileManager;
     ScopedInstall<FileManager> fileManagerInstalled { fileManager };
+    // The login item: an XDG autostart entry that starts this executable.
+    XdgAutostart loginItems { XdgAutostart::standardPath(), XdgAutostart::runningExecutable() };
+    ScopedInstall<LoginItems> loginItemsInstalled { loginItems };
     // One instance per session: a name on the session bus.
     DBusSingleInstance singleInstance;
     ScopedInstall<SingleInstance> singleInstanceInstalled { singleInstance };
