@@ -257,7 +257,7 @@ std::optional<double> Bench::startUp(Launched& launched, bool grabs)
 // and give it back to the GTK entry.
 bool Bench::focusField()
 {
-    return desktoptest::spinUntil(
+    return desktoptest::eventually(
         [&] {
             if (DirectTextInput::captureTarget())
                 return true;
