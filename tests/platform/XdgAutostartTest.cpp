@@ -111,7 +111,7 @@ TEST_F(Autostart, OnlyOurOwnEnabledEntryCountsAsEnabled)
     }
 }
 
-TEST_F(Autostart, AFolderWhereNothingCanBeMadeIsReported)
+TEST_F(Autostart, PlacesWhereNothingCanBeWrittenOrRemovedAreReported)
 {
     // Nothing can be made under /proc, not even by root.
     XdgAutostart item("/proc/veskaro-voice-test/autostart/veskaro-voice.desktop", executable("app"));
@@ -119,6 +119,16 @@ TEST_F(Autostart, AFolderWhereNothingCanBeMadeIsReported)
     ASSERT_TRUE(failure);
     EXPECT_NE(failure->find("/proc/veskaro-voice-test"), std::string::npos) << *failure;
     EXPECT_EQ(item.status(), LoginItemStatus::notRegistered);
+
+    // A file that cannot be replaced or removed, not even by root: both changes say so.
+    XdgAutostart fixed("/proc/version", executable("app"));
+    EXPECT_EQ(fixed.status(), LoginItemStatus::notRegistered);
+    for (auto change : { &XdgAutostart::registerMainApp, &XdgAutostart::unregisterMainApp }) {
+        failure = (fixed.*change)();
+        ASSERT_TRUE(failure);
+        EXPECT_NE(failure->find("/proc/version"), std::string::npos) << *failure;
+    }
+    EXPECT_TRUE(fs::exists("/proc/version"));
 }
 
 TEST_F(Autostart, AReadOnlyFolderIsReportedAndChangesNothing)
