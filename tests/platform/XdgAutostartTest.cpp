@@ -103,11 +103,28 @@ TEST_F(Autostart, OnlyOurOwnEnabledEntryCountsAsEnabled)
         { "[Other Group]\n" + exec, LoginItemStatus::notRegistered },
         { "# a comment\n[Desktop Entry]\nName=x\n  " + exec + "Hidden=false\n", LoginItemStatus::enabled },
         { "[Desktop Entry]\nExec=\"unterminated\n", LoginItemStatus::notRegistered },
+        // A key given twice: the last one counts, as the session reads it.
+        { "[Desktop Entry]\n" + exec + "Hidden=false\nHidden=true\n", LoginItemStatus::notRegistered },
+        { "[Desktop Entry]\nExec=/usr/bin/another-program\n" + exec, LoginItemStatus::enabled },
+        { "[Desktop Entry]\n" + exec + "[Other Group]\nHidden=true\n[Desktop Entry]\nName=x\n",
+            LoginItemStatus::enabled },
     };
     XdgAutostart item(entry, program);
     for (const Case& c : cases) {
         write(c.text);
         EXPECT_EQ(item.status(), c.status) << c.text;
+        // The same answer as the desktop's own reader gives.
+        GKeyFile* file = g_key_file_new();
+        if (g_key_file_load_from_file(file, entry.c_str(), G_KEY_FILE_NONE, nullptr)) {
+            char* stored = g_key_file_get_value(file, "Desktop Entry", "Exec", nullptr);
+            const bool ours = stored && XdgAutostart::execProgram(stored) == program;
+            const bool hidden = g_key_file_get_boolean(file, "Desktop Entry", "Hidden", nullptr);
+            const bool off = g_key_file_has_key(file, "Desktop Entry", "X-GNOME-Autostart-enabled", nullptr)
+                && !g_key_file_get_boolean(file, "Desktop Entry", "X-GNOME-Autostart-enabled", nullptr);
+            EXPECT_EQ(ours && !hidden && !off, c.status == LoginItemStatus::enabled) << c.text;
+            g_free(stored);
+        }
+        g_key_file_free(file);
     }
 }
 
