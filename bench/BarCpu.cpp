@@ -141,9 +141,10 @@ void wholeApplication(const char* executable)
         test::TestDictationService service;
         service.script("/api/dictate", test::ScriptedAnswer::text("ベンチマークの文章です。"));
         SpeechMicrophone microphone;
-        desktoptest::ApplicationBus bus;
-        ChildProcess app(
-            { executable }, { { "VESKARO_API_BASE", service.baseUrl() }, { "DBUS_SESSION_BUS_ADDRESS", bus.address } });
+        // With a tray, as on a usual desktop: the settings window stays closed.
+        desktoptest::ApplicationBus bus("bar-cpu-bus", true);
+        ChildProcess app({ executable },
+            { { "VESKARO_API_BASE", service.baseUrl() }, { "DBUS_SESSION_BUS_ADDRESS", bus.address() } });
         desktoptest::XServer x;
         if (!x.startedWithGrab(app.pid(), keycode::keyD, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1)) {
             std::printf("the application did not start\n");

@@ -199,7 +199,7 @@ bool Bench::prepare()
         std::fprintf(stderr, "the sound server, the tray or the X RECORD watcher could not be set up\n");
         return false;
     }
-    bus_ = std::make_unique<desktoptest::ApplicationBus>();
+    bus_ = std::make_unique<desktoptest::ApplicationBus>("bench-main-road-bus");
     window_ = std::make_unique<ChildProcess>(desktoptest::fieldWindow("gtk entry"));
     if (!window_->waitFor("focused", 20s)) {
         std::fprintf(stderr, "the GTK window did not get the focus\n");
@@ -213,7 +213,7 @@ std::vector<std::pair<std::string, std::string>> Bench::applicationEnvironment()
     return {
         { "VESKARO_API_BASE", service_.baseUrl() },
         { "PULSE_SERVER", sound_->address() },
-        { "DBUS_SESSION_BUS_ADDRESS", bus_->address },
+        { "DBUS_SESSION_BUS_ADDRESS", bus_->address() },
         { "XDG_CONFIG_HOME", directory_ + "/config" },
         { "QT_LOGGING_RULES", "veskaro.audio.debug=true" },
         { "QT_MESSAGE_PATTERN", "%{time boot} %{category}: %{message}" },

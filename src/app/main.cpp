@@ -9,6 +9,7 @@
 #include "platform/linux/DisplaySession.h"
 #include "platform/linux/ExitDeadline.h"
 #include "platform/linux/LinuxPlatform.h"
+#include "settings/VoiceSettingsMark.h"
 
 #include <QApplication>
 #include <QSocketNotifier>
@@ -69,6 +70,7 @@ int main(int argc, char** argv)
 
     QApplication app(argc, argv);
     app.setApplicationName("VESKARO Voice");
+    app.setWindowIcon(VoiceSettingsMark::icon());
     // An accessory application: no window of its own, and closing its windows does not end it.
     app.setQuitOnLastWindowClosed(false);
     linux_impl::ExitDeadline::start();

@@ -3,6 +3,7 @@
 #include "audio/RecordingPolicy.h"
 #include "platform/AudioCapture.h"
 #include "platform/AudioFile.h"
+#include "platform/RandomUuid.h"
 
 #include <algorithm>
 #include <atomic>
@@ -11,7 +12,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <random>
 
 namespace veskaro {
 
@@ -20,21 +20,6 @@ namespace {
 // What the platform meter reads for silence.
 constexpr double silencePower = -160;
 constexpr double meterFloor = -55;
-
-std::string randomUuid()
-{
-    std::random_device source;
-    unsigned char bytes[16];
-    for (auto& byte : bytes)
-        byte = static_cast<unsigned char>(source());
-    bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0F) | 0x40);
-    bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3F) | 0x80);
-    char text[37];
-    std::snprintf(text, sizeof text, "%02X%02X%02X%02X-%02X%02X-%02X%02X-%02X%02X-%02X%02X%02X%02X%02X%02X", bytes[0],
-        bytes[1], bytes[2], bytes[3], bytes[4], bytes[5], bytes[6], bytes[7], bytes[8], bytes[9], bytes[10], bytes[11],
-        bytes[12], bytes[13], bytes[14], bytes[15]);
-    return text;
-}
 
 // Average (RMS) power of channel 0 in dB relative to full scale.
 double averagePower(const float* samples, std::size_t frames, int channels)
@@ -109,9 +94,9 @@ bool Recorder::start()
     std::string directory = platform::audioFiles().temporaryDirectory();
     if (directory.empty())
         return false;
-    std::string path
-        = (std::filesystem::path(directory) / (randomUuid() + "." + std::string(RecordingPolicy::fileExtension)))
-              .string();
+    std::string path = (std::filesystem::path(directory)
+        / (platform::randomUuid() + "." + std::string(RecordingPolicy::fileExtension)))
+                           .string();
 
     auto capture = std::make_unique<Capture>();
     capture->shared->writer = platform::audioFiles().createAacFile(path, RecordingPolicy::settings);

@@ -1,12 +1,12 @@
 #pragma once
 
+#include <array>
 #include <optional>
-#include <string>
 #include <string_view>
-#include <vector>
 
 namespace veskaro {
 
+// The sections of the settings window, in sidebar order.
 enum class VoiceSettingsSection {
     settings,
     dictionary,
@@ -14,8 +14,20 @@ enum class VoiceSettingsSection {
     help,
 };
 
+inline constexpr std::array<VoiceSettingsSection, 4> allVoiceSettingsSections {
+    VoiceSettingsSection::settings,
+    VoiceSettingsSection::dictionary,
+    VoiceSettingsSection::writing,
+    VoiceSettingsSection::help,
+};
+
+// "settings", "dictionary", "writing", "help"; also the section's id.
 std::string_view rawValue(VoiceSettingsSection section);
-// "settings", "dictionary", "writing", "help"; none for any other text.
+// The section whose raw value is exactly the text; none for any other text.
 std::optional<VoiceSettingsSection> voiceSettingsSection(std::string_view rawValue);
+std::string_view title(VoiceSettingsSection section);
+// A system symbol name.
+std::string_view symbol(VoiceSettingsSection section);
+std::string_view subtitle(VoiceSettingsSection section);
 
 } // namespace veskaro

@@ -11,6 +11,8 @@ QColor warnColor() { return QColor(255, 149, 0); }
 
 QColor errorColor() { return QColor(255, 59, 48); }
 
+QColor systemGreen() { return QColor(52, 199, 89); }
+
 QColor secondaryLabel(const QPalette& palette)
 {
     QColor color = palette.color(QPalette::WindowText);

@@ -10,6 +10,8 @@ QColor accent();
 QColor successColor();
 QColor warnColor();
 QColor errorColor();
+// The system green of the light appearance.
+QColor systemGreen();
 
 // Secondary text: the palette's text colour at half strength, as the platform's secondary label colour.
 QColor secondaryLabel(const QPalette& palette);

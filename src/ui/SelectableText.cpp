@@ -13,6 +13,7 @@ SelectableText::SelectableText(
     const QString& text, const QFont& font, const QColor& color, qreal lineSpacing, bool scrolls, QWidget* parent)
     : QTextEdit(parent)
     , scrolls_(scrolls)
+    , lineSpacing_(lineSpacing)
 {
     setReadOnly(true);
     setAcceptRichText(false);
@@ -33,15 +34,7 @@ SelectableText::SelectableText(
     setPalette(colors);
     viewport()->setAutoFillBackground(false);
 
-    setPlainText(text);
-    if (lineSpacing > 0) {
-        QTextCursor cursor(document());
-        cursor.select(QTextCursor::Document);
-        QTextBlockFormat format;
-        format.setLineHeight(lineSpacing, QTextBlockFormat::LineDistanceHeight);
-        cursor.mergeBlockFormat(format);
-    }
-    document()->setModified(false);
+    replaceText(text);
 
     if (!scrolls)
         setSizePolicy([] {
@@ -49,6 +42,41 @@ SelectableText::SelectableText(
             policy.setHeightForWidth(true);
             return policy;
         }());
+}
+
+void SelectableText::replaceText(const QString& text)
+{
+    if (text == toPlainText())
+        return;
+    setPlainText(text);
+    applyFormat();
+    document()->setModified(false);
+    updateGeometry();
+}
+
+void SelectableText::applyFormat()
+{
+    QTextCursor cursor(document());
+    cursor.select(QTextCursor::Document);
+    QTextBlockFormat format;
+    if (lineSpacing_ > 0)
+        format.setLineHeight(lineSpacing_, QTextBlockFormat::LineDistanceHeight);
+    format.setAlignment(alignment_);
+    cursor.mergeBlockFormat(format);
+}
+
+void SelectableText::setParagraphAlignment(Qt::Alignment alignment)
+{
+    alignment_ = alignment;
+    applyFormat();
+}
+
+void SelectableText::setSelectable(bool selectable)
+{
+    setTextInteractionFlags(
+        selectable ? Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard : Qt::NoTextInteraction);
+    setFocusPolicy(selectable ? Qt::ClickFocus : Qt::NoFocus);
+    viewport()->setCursor(selectable ? Qt::IBeamCursor : Qt::ArrowCursor);
 }
 
 bool SelectableText::hasHeightForWidth() const { return !scrolls_; }

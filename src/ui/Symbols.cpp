@@ -8,7 +8,7 @@ namespace veskaro::ui {
 namespace {
 
 // System symbol name → Material Icons code point.
-constexpr std::array<std::pair<std::string_view, char16_t>, 10> symbols { {
+constexpr std::array<std::pair<std::string_view, char16_t>, 30> symbols { {
     { "info.circle", 0xE88F }, // info_outline
     { "text.alignleft", 0xE236 }, // format_align_left
     { "gearshape.fill", 0xE8B8 }, // settings
@@ -19,6 +19,25 @@ constexpr std::array<std::pair<std::string_view, char16_t>, 10> symbols { {
     { "exclamationmark.circle.fill", 0xE000 }, // error
     { "exclamationmark.triangle.fill", 0xE002 }, // warning
     { "mic.fill", 0xE029 }, // mic
+    { "slider.horizontal.3", 0xE429 }, // tune
+    { "character.book.closed", 0xEA19 }, // menu_book
+    { "questionmark.circle", 0xE8FD }, // help_outline
+    { "mic", 0xE02A }, // mic_none
+    { "hand.raised.slash", 0xF1B0 }, // do_not_touch
+    { "doc.on.clipboard", 0xE14F }, // content_paste
+    { "xmark.circle", 0xE888 }, // highlight_off
+    { "xmark.circle.fill", 0xE5C9 }, // cancel
+    { "pencil", 0xE3C9 }, // edit
+    { "ellipsis", 0xE5D3 }, // more_horiz
+    { "exclamationmark.circle", 0xE001 }, // error_outline
+    { "magnifyingglass", 0xE8B6 }, // search
+    { "plus", 0xE145 }, // add
+    { "trash", 0xE872 }, // delete
+    { "waveform", 0xE1B8 }, // graphic_eq
+    { "cursorarrow.click", 0xE323 }, // mouse
+    { "text.cursor", 0xE262 }, // text_fields
+    { "arrow.right", 0xE5C8 }, // arrow_forward
+    { "keyboard", 0xE312 }, // keyboard
 } };
 
 } // namespace

@@ -22,6 +22,9 @@ void centreOnScreen(QWidget* window)
 
 void bringToFront(QWidget* window)
 {
+    // A minimised window comes back too: showing it alone leaves it an icon.
+    if (window->isMinimized())
+        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
     window->show();
     window->raise();
     window->activateWindow();

@@ -134,4 +134,63 @@ std::string canonicalForm(std::string_view text)
     return normalized.toUTF8String(result);
 }
 
+bool isLineBreak(char32_t scalar)
+{
+    return (scalar >= 0x0A && scalar <= 0x0D) || scalar == 0x85 || scalar == 0x2028 || scalar == 0x2029;
+}
+
+bool containsLineBreak(std::string_view text)
+{
+    const auto* s = bytes(text);
+    const std::size_t length = text.size();
+    for (std::size_t i = 0; i < length;) {
+        UChar32 c;
+        U8_NEXT(s, i, length, c);
+        if (c >= 0 && isLineBreak(static_cast<char32_t>(c)))
+            return true;
+    }
+    return false;
+}
+
+namespace {
+
+std::string folded(std::string_view text, bool dropMarks)
+{
+    if (text.size() > static_cast<std::size_t>(std::numeric_limits<int32_t>::max()))
+        return validUtf8(text);
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(status);
+    const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
+    icu::UnicodeString source
+        = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+    std::string result;
+    if (U_FAILURE(status))
+        return source.foldCase().toUTF8String(result);
+    icu::UnicodeString decomposed = nfd->normalize(source.foldCase(), status);
+    if (U_FAILURE(status))
+        return source.toUTF8String(result);
+    if (dropMarks) {
+        icu::UnicodeString kept;
+        for (int32_t i = 0; i < decomposed.length();) {
+            const UChar32 c = decomposed.char32At(i);
+            i += U16_LENGTH(c);
+            // U+3099 and U+309A make が and ぱ of か and は: a different word, not an accent.
+            if (u_charType(c) == U_NON_SPACING_MARK && c != 0x3099 && c != 0x309A)
+                continue;
+            kept.append(c);
+        }
+        decomposed = kept;
+    }
+    icu::UnicodeString composed = nfc->normalize(decomposed, status);
+    if (U_FAILURE(status))
+        return decomposed.toUTF8String(result);
+    return composed.toUTF8String(result);
+}
+
+} // namespace
+
+std::string foldedCase(std::string_view text) { return folded(text, false); }
+
+std::string foldedCaseAndDiacritics(std::string_view text) { return folded(text, true); }
+
 } // namespace veskaro::unicode

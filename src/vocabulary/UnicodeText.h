@@ -25,4 +25,14 @@ std::string validUtf8(std::string_view text);
 // The canonical composition (NFC): canonically equivalent texts give the same result.
 std::string canonicalForm(std::string_view text);
 
+// LF, VT, FF, CR, NEL, LINE SEPARATOR, PARAGRAPH SEPARATOR.
+bool isLineBreak(char32_t scalar);
+bool containsLineBreak(std::string_view text);
+// Case folded (full folding, no locale) in canonical composition: texts that differ only in letter case
+// give the same result.
+std::string foldedCase(std::string_view text);
+// As foldedCase, with the combining marks of Latin and other scripts dropped too (é and e give the same
+// result), but the kana voicing marks kept: はし and ばし stay apart. Width is not folded.
+std::string foldedCaseAndDiacritics(std::string_view text);
+
 } // namespace veskaro::unicode

@@ -5,6 +5,7 @@
 #include "onboarding/OnboardingWindowController.h"
 #include "platform/LaunchArguments.h"
 #include "settings/VoiceSettingsWindowController.h"
+#include "support/UiTest.h"
 
 #include <filesystem>
 #include <stdlib.h>
@@ -99,3 +100,5 @@ const HUD::Request* ControllerTest::lastBarShow() const
 std::size_t ControllerTest::processingFinishedCount() const { return processingFinished_; }
 
 } // namespace veskaro::test
+
+int main(int argc, char** argv) { return veskaro::test::runUiTests(argc, argv); }

@@ -12,6 +12,7 @@
 #include "support/FakeHotKeys.h"
 #include "support/FakeKeyEventMonitors.h"
 #include "support/FakeKeyboardLayout.h"
+#include "support/FakeLoginItems.h"
 #include "support/FakeOnboardingWindow.h"
 #include "support/FakeStatusItem.h"
 #include "support/FakeUserDefaults.h"
@@ -77,6 +78,7 @@ protected:
     FakeWorkspace workspace;
     FakeKeyEventMonitors monitors;
     FakeKeyboardLayout layout;
+    FakeLoginItems loginItems;
     FakeAudioCapture microphone;
     // The real encoder, writing into a folder of the test's own.
     struct Files final : platform::linux_impl::FfmpegAudioFiles {
@@ -109,6 +111,7 @@ private:
     ScopedInstall<platform::Workspace> installWorkspace_ { workspace };
     ScopedInstall<platform::KeyEventMonitors> installMonitors_ { monitors };
     ScopedInstall<platform::KeyboardLayout> installLayout_ { layout };
+    ScopedInstall<platform::LoginItems> installLoginItems_ { loginItems };
     ScopedInstall<platform::HttpClient> installHttp_ { http };
     ScopedInstall<platform::AudioCapture> installMicrophone_ { microphone };
     ScopedInstall<platform::AudioFiles> installFiles_ { files };

@@ -50,9 +50,7 @@ TEST_F(StartUp, ANormalLaunchWiresEverythingAndOpensOneWindow)
     EXPECT_FALSE(VoiceSettingsWindowController::shared().isShown());
     EXPECT_FALSE(Updater::shared().isBusy());
 
-    int reloads = VoiceSettingsWindowController::shared().reloadCount();
     ASSERT_TRUE(clock().waitUntil([&] { return credentials.deviceToken().has_value(); }));
-    clock().waitUntil([&] { return VoiceSettingsWindowController::shared().reloadCount() > reloads; }, 2);
     EXPECT_EQ(service.received("/api/register-device").size(), 1u);
     ASSERT_TRUE(clock().waitUntil([&] { return !service.received("/update/mac/latest.json").empty(); }))
         << "the updater is started: it checks a minute after launch";

@@ -13,59 +13,24 @@ namespace veskaro::desktoptest {
 using namespace std::chrono_literals;
 using namespace keycode;
 
-ApplicationBus::ApplicationBus()
-{
-    address = quiet.address();
-    announcer = std::make_unique<ChildProcess>(std::vector<std::string> { VESKARO_SYSTEM_PYTHON, "-m", "dbusmock",
-                                                   "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus" },
-        std::vector<std::pair<std::string, std::string>> { { "DBUS_SESSION_BUS_ADDRESS", address } });
-    std::string send = "DBUS_SESSION_BUS_ADDRESS=" + address + " dbus-send --session --print-reply"
-        + " --dest=org.a11y.Bus /org/a11y/bus org.freedesktop.DBus.Mock.";
-    std::string accessibilityBus = readAccessibilityBusAddress();
-    eventually(
-        [&] {
-            return std::system((send
-                       + "AddProperty string:org.a11y.Status string:IsEnabled "
-                         "variant:boolean:true >/dev/null 2>&1")
-                                   .c_str())
-                == 0;
-        },
-        10s);
-    std::system((send
-        + "AddMethod string:org.a11y.Bus string:GetAddress string: string:s "
-          "string:\"ret = '"
-        + accessibilityBus + "'\" >/dev/null 2>&1")
-                    .c_str());
-}
-
-std::string ApplicationBus::readAccessibilityBusAddress()
-{
-    std::string file = std::string(std::getenv("XDG_RUNTIME_DIR")) + "/a11y-address";
-    std::system(("dbus-send --session --print-reply=literal --dest=org.a11y.Bus /org/a11y/bus "
-                 "org.a11y.Bus.GetAddress > "
-        + file)
-                    .c_str());
-    std::string address;
-    std::ifstream(file) >> address;
-    return address;
-}
-
 void RealApplication::SetUp()
 {
     ASSERT_TRUE(std::getenv("DISPLAY") && std::getenv("XDG_RUNTIME_DIR")) << "run inside scripts/desktop-session";
     service.script("/api/dictate", test::ScriptedAnswer::text(spoken));
     // A sound server whose default source is a tone: the recording has something in it.
     sound = startSineSoundServer();
-    bus = std::make_unique<ApplicationBus>();
+    // A desktop with a tray: without one the application opens its settings window after start, which
+    // would take the focus from the entry. A test's own tray host stands in for the watcher.
+    bus = std::make_unique<ApplicationBus>("main-road-bus", !wantsTrayHost());
     if (wantsTrayHost()) {
         trayHost = std::make_unique<ChildProcess>(
             std::vector<std::string> { VESKARO_SYSTEM_PYTHON, VESKARO_TRAY_AND_ALERTS },
-            std::vector<std::pair<std::string, std::string>> { { "DBUS_SESSION_BUS_ADDRESS", bus->address } });
+            std::vector<std::pair<std::string, std::string>> { { "DBUS_SESSION_BUS_ADDRESS", bus->address() } });
         ASSERT_EQ(trayHost->readLine(20s), "ready");
     }
     app = std::make_unique<ChildProcess>(std::vector<std::string> { VESKARO_EXECUTABLE },
         std::vector<std::pair<std::string, std::string>> {
-            { "VESKARO_API_BASE", service.baseUrl() }, { "DBUS_SESSION_BUS_ADDRESS", bus->address } });
+            { "VESKARO_API_BASE", service.baseUrl() }, { "DBUS_SESSION_BUS_ADDRESS", bus->address() } });
     ASSERT_TRUE(keyboard.startedWithGrab(app->pid(), keyD, controlAlt)) << "⌃⌥D not grabbed";
     // The entry opens after the application's own windows, so that it has the focus.
     std::this_thread::sleep_for(1s);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ApplicationBus.h"
 #include "DesktopChildren.h"
 #include "XServer.h"
 #include "support/TestDictationService.h"
@@ -11,17 +12,6 @@
 #include <string>
 
 namespace veskaro::desktoptest {
-
-// The application's own session bus activates nothing (a keyring started on demand would grab the
-// keyboard). On it, a stand-in announces the session's accessibility bus, enabled.
-struct ApplicationBus {
-    ApplicationBus();
-    static std::string readAccessibilityBusAddress();
-
-    QuietBus quiet { "main-road-bus" };
-    std::string address;
-    std::unique_ptr<ChildProcess> announcer;
-};
 
 // The real executable with its dictation service and a sound server playing a tone, and a GTK entry of
 // another process with the focus.

@@ -15,7 +15,12 @@ void FreshSingletons::reset()
         return;
     HUD::shared().setRequestObserver({});
     HUD::shared().setPanelFactory({});
-    VoiceSettingsWindowController::shared().close();
+    auto& settings = VoiceSettingsWindowController::shared();
+    settings.close();
+    settings.model().setKeyCapture(std::nullopt);
+    settings.model().setVocabEditor(std::nullopt);
+    settings.model().setPendingDelete(std::nullopt);
+    settings.model().setErrorMessage(std::nullopt);
     OnboardingWindowController::shared().startOver();
     OnboardingWindowController::shared().setWindowFactory({});
 }

@@ -1,5 +1,7 @@
 #include "platform/linux/JsonUserDefaults.h"
 
+#include "platform/linux/Files.h"
+
 #include <QByteArray>
 #include <nlohmann/json.hpp>
 
@@ -12,7 +14,6 @@
 #include <fcntl.h>
 #include <iostream>
 #include <limits>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -76,62 +77,8 @@ std::optional<DefaultsValue> fromJson(const Json& json)
     }
 }
 
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd)
-        : fd_(fd)
-    {
-    }
-    ~FileDescriptor()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return fd_; }
-    bool close()
-    {
-        int fd = fd_;
-        fd_ = -1;
-        return ::close(fd) == 0;
-    }
-
-private:
-    int fd_;
-};
-
-enum class ReadStatus { read, missing, failed };
-
 // The settings are a few kilobytes; a file far larger than any vocabulary is not ours.
 constexpr std::size_t fileSizeLimit = 8u << 20;
-
-// Only a regular file is read: a FIFO or a device in its place (or a link to one) would block the
-// start or never end, so the open does not wait and anything else counts as unreadable.
-ReadStatus readWholeFile(const std::filesystem::path& path, std::string& content)
-{
-    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (fd.get() < 0)
-        return errno == ENOENT ? ReadStatus::missing : ReadStatus::failed;
-    struct stat info { };
-    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) || std::uint64_t(info.st_size) > fileSizeLimit)
-        return ReadStatus::failed;
-    char buffer[65536];
-    while (true) {
-        ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
-        if (n == 0)
-            return ReadStatus::read;
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return ReadStatus::failed;
-        }
-        content.append(buffer, static_cast<std::size_t>(n));
-        // The file may grow while it is read.
-        if (content.size() > fileSizeLimit)
-            return ReadStatus::failed;
-    }
-}
 
 // The file a write replaces: the settings file itself, or, when it is a symbolic link (kept with the
 // user's other configuration files, say), the file the links lead to, so that the link stays. Empty
@@ -149,27 +96,6 @@ std::filesystem::path writeTarget(const std::filesystem::path& file)
         path = target.is_absolute() ? target : path.parent_path() / target;
     }
     return {};
-}
-
-bool writeAll(int fd, const std::string& content)
-{
-    std::size_t written = 0;
-    while (written < content.size()) {
-        ssize_t n = ::write(fd, content.data() + written, content.size() - written);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        written += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-void syncFolder(const std::filesystem::path& folder)
-{
-    FileDescriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (fd.get() >= 0)
-        ::fsync(fd.get());
 }
 
 std::string utcStamp()
@@ -209,24 +135,12 @@ JsonUserDefaults::JsonUserDefaults(std::filesystem::path file)
     load();
 }
 
-std::filesystem::path JsonUserDefaults::standardPath()
-{
-    std::filesystem::path config;
-    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/')
-        config = xdg;
-    else if (const char* home = std::getenv("HOME"); home && *home == '/')
-        config = std::filesystem::path(home) / ".config";
-    else if (const passwd* user = ::getpwuid(::getuid()); user && user->pw_dir)
-        config = std::filesystem::path(user->pw_dir) / ".config";
-    else
-        config = "/tmp";
-    return config / "veskaro-voice" / "defaults.json";
-}
+std::filesystem::path JsonUserDefaults::standardPath() { return configHome() / "veskaro-voice" / "defaults.json"; }
 
 void JsonUserDefaults::load()
 {
     std::string content;
-    auto status = readWholeFile(file_, content);
+    auto status = readWholeFile(file_, content, fileSizeLimit);
     if (status == ReadStatus::missing)
         return;
 

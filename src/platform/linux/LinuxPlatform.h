@@ -29,6 +29,7 @@
 #include "platform/linux/XTestKeyboardEvents.h"
 #include "platform/linux/XcbCompositor.h"
 #include "platform/linux/XcbHotKeys.h"
+#include "platform/linux/XdgAutostart.h"
 #include "platform/linux/XkbKeyboardLayout.h"
 
 namespace veskaro::platform::linux_impl {
@@ -120,6 +121,9 @@ public:
     ScopedInstall<ChildProcesses> childProcessesInstalled { childProcesses };
     PosixFileManager fileManager;
     ScopedInstall<FileManager> fileManagerInstalled { fileManager };
+    // The login item: an XDG autostart entry that starts this executable.
+    XdgAutostart loginItems { XdgAutostart::standardPath(), XdgAutostart::runningExecutable() };
+    ScopedInstall<LoginItems> loginItemsInstalled { loginItems };
     // One instance per session: a name on the session bus.
     DBusSingleInstance singleInstance;
     ScopedInstall<SingleInstance> singleInstanceInstalled { singleInstance };
