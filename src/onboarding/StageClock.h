@@ -1,0 +1,35 @@
+#pragma once
+
+#include "onboarding/StageMotion.h"
+
+#include <QObject>
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+
+namespace veskaro {
+
+// Redraws a stage at display rate while it is on screen, and, unless it also moves with reduced
+// motion, only while the demonstrations are not frozen and the desktop allows motion. Follows the
+// reduce-motion setting as it changes.
+class StageClock : public QObject {
+public:
+    StageClock(QWidget* stage, bool movesWithReducedMotion = false);
+    ~StageClock() override;
+
+    bool isRunning() const { return frames_.isRunning(); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void update();
+
+    QWidget* stage_;
+    bool movesWithReducedMotion_;
+    StageFrames frames_;
+    std::uint64_t motionObserver_ = 0;
+};
+
+} // namespace veskaro
