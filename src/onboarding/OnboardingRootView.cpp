@@ -7,6 +7,7 @@
 #include "onboarding/MicrophoneStage.h"
 #include "onboarding/OnboardingSidePanel.h"
 #include "onboarding/PracticeStage.h"
+#include "onboarding/StageMotion.h"
 #include "settings/VoiceSettingsTheme.h"
 
 #include <QHBoxLayout>
@@ -97,6 +98,8 @@ void OnboardingRootView::showStage()
     const StageKey key = stageKey();
     if (shown_ == key)
         return;
+    // The same step's stage with its permission now in place (or lost again) fades in.
+    const bool swap = shown_ && shown_->step == key.step;
     shown_ = key;
     delete stage_;
     switch (key.step) {

@@ -233,6 +233,8 @@ void StatusRow::setGranted(bool granted)
         return;
     granted_ = granted;
     showStatus();
+    if (isVisible())
+        fadeIn(status_);
 }
 
 void StatusRow::setNote(std::optional<QString> note)
@@ -269,6 +271,8 @@ void PracticeTaskRow::setDone(bool done)
         return;
     done_ = done;
     showDone();
+    if (isVisible())
+        fadeIn(this);
 }
 
 void PracticeTaskRow::setText(const QString& content) { text_->replaceText(content); }

@@ -118,8 +118,8 @@ bool PracticeField::moves() const
 
 void PracticeField::frame()
 {
+    // Always on screen, so that assistive technology follows it; empty, it lets the placeholder through.
     const std::string& all = model_.practiceText();
-    text_->setVisible(!all.empty());
     text_->replaceText(practiceText(all, platform::uptime() - model_.practiceArrivedAt()));
     update();
     if (isVisible() && moves())
@@ -223,6 +223,8 @@ void PracticeStage::showBanner()
     connect(retry, &QPushButton::clicked, this, [this] { model_.resetPractice(); });
     row->addWidget(retry);
     bannerHost_->layout()->addWidget(banner_);
+    if (isVisible())
+        fadeIn(banner_);
 }
 
 void PracticeStage::showLower(bool force)

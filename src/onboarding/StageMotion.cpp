@@ -3,6 +3,9 @@
 #include "platform/MotionPreference.h"
 #include "ui/Fonts.h"
 
+#include <QGraphicsOpacityEffect>
+#include <QPropertyAnimation>
+
 #include <algorithm>
 #include <cmath>
 
@@ -66,6 +69,24 @@ void StageFrames::stop()
 double StageTime::sinceReferenceDate() { return platform::dispatcher().wallClock() - referenceDate; }
 
 bool StageTime::reduceMotion() { return platform::reduceMotion(); }
+
+void fadeIn(QWidget* widget, double seconds)
+{
+    auto* effect = new QGraphicsOpacityEffect(widget);
+    effect->setOpacity(0);
+    widget->setGraphicsEffect(effect);
+    auto* fade = new QPropertyAnimation(effect, "opacity", effect);
+    fade->setDuration(int(seconds * 1000));
+    fade->setStartValue(0.0);
+    fade->setEndValue(1.0);
+    fade->setEasingCurve(QEasingCurve::InOutQuad);
+    // Done, the effect goes: it would otherwise paint the widget through an image from then on.
+    QObject::connect(fade, &QPropertyAnimation::finished, widget, [widget, effect] {
+        if (widget->graphicsEffect() == effect)
+            widget->setGraphicsEffect(nullptr);
+    });
+    fade->start();
+}
 
 double clamp01(double w) { return std::clamp(w, 0.0, 1.0); }
 

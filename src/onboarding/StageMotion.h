@@ -8,6 +8,7 @@
 #include <QFont>
 #include <QPointF>
 #include <QString>
+#include <QWidget>
 
 #include <functional>
 
@@ -57,6 +58,10 @@ double sinceReferenceDate();
 // Whether the desktop asks for less motion now.
 bool reduceMotion();
 } // namespace StageTime
+
+// Fades a widget that has just appeared or changed in, ease-in-out over `seconds`: the guide's swaps of a
+// status.
+void fadeIn(QWidget* widget, double seconds = 0.2);
 
 // w² (3 − 2w) of w clamped to 0…1.
 double smoothClamped(double w);

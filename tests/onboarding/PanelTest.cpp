@@ -331,7 +331,7 @@ TEST_F(Practice, TheStageFollowsTheResultsAndTypesOnTheClock)
     model().resetPractice();
     EXPECT_EQ(stage.lower(), PracticeStage::Lower::barDemo);
     EXPECT_EQ(stage.banner(), nullptr);
-    EXPECT_FALSE(stage.field()->text()->isVisible());
+    EXPECT_EQ(stage.field()->text()->toPlainText(), QString());
 }
 
 } // namespace
