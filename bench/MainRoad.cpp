@@ -18,6 +18,7 @@
 #include "mainroad/LoopbackService.h"
 #include "mainroad/SoundServer.h"
 #include "platform/linux/QtDispatcher.h"
+#include "update/Updater.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -434,7 +435,8 @@ void Bench::measureIdle()
     startUp(anchor, false);
     for (auto window : windowsOf(app.process->pid()))
         closeWindow(window);
-    std::this_thread::sleep_for(5s);
+    // Past the updater's first check, a minute after launch: a timer of the application's own.
+    std::this_thread::sleep_for(std::chrono::duration<double>(Updater::firstCheckDelay + 10));
 
     auto count = [](const std::map<pid_t, ThreadSwitches>& from, const std::map<pid_t, ThreadSwitches>& to,
                      std::map<std::string, long long>* byThread) {

@@ -72,6 +72,8 @@ bool isUsable(const MacUpdateManifest& manifest, std::string_view host)
         [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     if (extension != "dmg")
         return false;
+    // ASCII digits only: a digest in full-width digits could never match the computed one, so its
+    // image is not offered only to fail after the download.
     if (manifest.sha256.size() != 64 || !std::all_of(manifest.sha256.begin(), manifest.sha256.end(), [](char c) {
             return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
         }))

@@ -278,6 +278,8 @@ void Updater::finish(std::string current, std::string staged, std::string work, 
     } catch (...) {
         std::error_code ignored;
         fs::remove_all(staged, ignored);
+        // The downloaded image in it would stay in the temporary folder for good.
+        fs::remove_all(work, ignored);
         installing_ = false;
         HUD::shared().hide();
         manualFallback(std::make_exception_ptr(UpdateInstallError::toolFailed("入れ替えを始められませんでした。")));

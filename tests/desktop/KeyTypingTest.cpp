@@ -2,6 +2,7 @@
 // lock state, texts with more distinct characters than there are spare keycodes, keycodes left bound
 // by a process that died taken back, and an input method that would turn keys into text of its own.
 #include "DesktopChildren.h"
+#include "XServer.h"
 #include "platform/linux/QtDispatcher.h"
 #include "platform/linux/XTestKeyboardEvents.h"
 #include "platform/linux/XcbUtil.h"
@@ -9,7 +10,6 @@
 #include <QCoreApplication>
 #include <QString>
 
-#include <xcb/xtest.h>
 #define explicit xkb_explicit
 #include <xcb/xkb.h>
 #undef explicit
@@ -44,7 +44,7 @@ public:
     UserKeyboard()
     {
         XcbPtr<xcb_xkb_use_extension_reply_t> xkb(
-            xcb_xkb_use_extension_reply(x_.get(), xcb_xkb_use_extension(x_.get(), 1, 0), nullptr));
+            xcb_xkb_use_extension_reply(x_.connection(), xcb_xkb_use_extension(x_.connection(), 1, 0), nullptr));
     }
     void tap(std::uint8_t keycode)
     {
@@ -53,8 +53,8 @@ public:
     }
     std::uint8_t lockedModifiers()
     {
-        XcbPtr<xcb_xkb_get_state_reply_t> state(
-            xcb_xkb_get_state_reply(x_.get(), xcb_xkb_get_state(x_.get(), XCB_XKB_ID_USE_CORE_KBD), nullptr));
+        XcbPtr<xcb_xkb_get_state_reply_t> state(xcb_xkb_get_state_reply(
+            x_.connection(), xcb_xkb_get_state(x_.connection(), XCB_XKB_ID_USE_CORE_KBD), nullptr));
         return state ? state->lockedMods : 0;
     }
     // Sets Caps Lock and Num Lock (Mod2) as asked, by pressing them as the user does.
@@ -70,15 +70,15 @@ public:
     int keymapNotices()
     {
         if (!selected_) {
-            std::free(xcb_request_check(x_.get(),
-                xcb_xkb_select_events_checked(x_.get(), XCB_XKB_ID_USE_CORE_KBD, XCB_XKB_EVENT_TYPE_MAP_NOTIFY, 0,
-                    XCB_XKB_EVENT_TYPE_MAP_NOTIFY, 0xff, 0xff, nullptr)));
+            std::free(xcb_request_check(x_.connection(),
+                xcb_xkb_select_events_checked(x_.connection(), XCB_XKB_ID_USE_CORE_KBD, XCB_XKB_EVENT_TYPE_MAP_NOTIFY,
+                    0, XCB_XKB_EVENT_TYPE_MAP_NOTIFY, 0xff, 0xff, nullptr)));
             selected_ = true;
         }
-        XcbPtr<xcb_xkb_get_state_reply_t> core(
-            xcb_xkb_get_state_reply(x_.get(), xcb_xkb_get_state(x_.get(), XCB_XKB_ID_USE_CORE_KBD), nullptr));
+        XcbPtr<xcb_xkb_get_state_reply_t> core(xcb_xkb_get_state_reply(
+            x_.connection(), xcb_xkb_get_state(x_.connection(), XCB_XKB_ID_USE_CORE_KBD), nullptr));
         int count = 0;
-        while (XcbPtr<xcb_generic_event_t> event { xcb_poll_for_event(x_.get()) }) {
+        while (XcbPtr<xcb_generic_event_t> event { xcb_poll_for_event(x_.connection()) }) {
             auto* notice = reinterpret_cast<xcb_xkb_map_notify_event_t*>(event.get());
             count += notice->xkbType == XCB_XKB_MAP_NOTIFY && core && notice->deviceID == core->deviceID;
         }
@@ -87,10 +87,10 @@ public:
     // Keycodes that have no keysym at all.
     int emptyKeycodes()
     {
-        const xcb_setup_t* setup = xcb_get_setup(x_.get());
+        const xcb_setup_t* setup = xcb_get_setup(x_.connection());
         auto count = std::uint8_t(setup->max_keycode - setup->min_keycode + 1);
         XcbPtr<xcb_get_keyboard_mapping_reply_t> mapping(xcb_get_keyboard_mapping_reply(
-            x_.get(), xcb_get_keyboard_mapping(x_.get(), setup->min_keycode, count), nullptr));
+            x_.connection(), xcb_get_keyboard_mapping(x_.connection(), setup->min_keycode, count), nullptr));
         const xcb_keysym_t* keysyms = xcb_get_keyboard_mapping_keysyms(mapping.get());
         int empty = 0;
         for (int key = 0; key < count; ++key)
@@ -100,13 +100,8 @@ public:
     }
 
 private:
-    void fake(std::uint8_t type, std::uint8_t keycode)
-    {
-        XcbPtr<xcb_generic_error_t> error(xcb_request_check(x_.get(),
-            xcb_test_fake_input_checked(x_.get(), type, keycode, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0)));
-        EXPECT_FALSE(error);
-    }
-    XcbConnection x_;
+    void fake(std::uint8_t type, std::uint8_t keycode) { EXPECT_TRUE(x_.key(keycode, type == XCB_KEY_PRESS)); }
+    XServer x_;
     bool selected_ = false;
 };
 

@@ -1,12 +1,13 @@
 // The X11 pasteboard and the XTest key events against real clients: a Qt clipboard owner and reader in
 // other processes, and a Qt window that reports what reaches its fields.
 #include "DesktopChildren.h"
+#include "Polling.h"
+#include "XServer.h"
 #include "platform/linux/SyntheticKeyLog.h"
 #include "platform/linux/X11Pasteboard.h"
 #include "platform/linux/XTestKeyboardEvents.h"
 
 #include <QString>
-#include <xcb/xtest.h>
 
 #include <gtest/gtest.h>
 
@@ -33,17 +34,6 @@ const std::vector<std::uint8_t>* find(const PasteboardItem& item, const std::str
         if (representation.type == type)
             return &representation.data;
     return nullptr;
-}
-
-template <class Condition> bool eventually(Condition condition, std::chrono::milliseconds timeout = 5s)
-{
-    auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(10ms);
-    }
-    return true;
 }
 
 void sync(xcb_connection_t* c) { std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr)); }
@@ -182,15 +172,15 @@ TEST_F(KeyboardTest, TypesUnicodeCharactersOnTemporaryKeycodes)
 
 TEST_F(KeyboardTest, RefusesKeysWhileTheUserHoldsAModifierAndLogsWhatItPosts)
 {
-    XcbConnection user;
-    xcb_connection_t* c = user.get();
-    auto control = std::uint8_t(37); // Control_L in the evdev layout Xvfb loads
-    xcb_test_fake_input(c, XCB_KEY_PRESS, control, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
+    XServer user;
+    xcb_connection_t* c = user.connection();
+    auto control = keycode::controlL;
+    ASSERT_TRUE(user.key(control, true));
     sync(c);
     auto down = keyboard.create({ platform::spaceKeyCode, true, 0, 0, u"x" });
     ASSERT_TRUE(down);
     EXPECT_FALSE(keyboard.post(*down));
-    xcb_test_fake_input(c, XCB_KEY_RELEASE, control, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
+    ASSERT_TRUE(user.key(control, false));
     sync(c);
     // The user's Control key was not ours; the paste key's is, once.
     auto& log = platform::linux_impl::syntheticKeyLog();

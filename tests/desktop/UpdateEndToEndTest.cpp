@@ -3,6 +3,7 @@
 // is clicked in the tray menu (a StatusNotifier host of the test's) and "入れ替える" pressed over AT-SPI;
 // the swap script exchanges the bundles once the application has quit and starts the new one.
 #include "DesktopChildren.h"
+#include "Polling.h"
 #include "TestUpdateService.h"
 #include "UpdateFixtures.h"
 
@@ -18,14 +19,6 @@ namespace {
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
-
-bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds timeout)
-{
-    auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!condition() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(50ms);
-    return condition();
-}
 
 // Processes whose executable is this file (not one that was replaced under them).
 std::vector<pid_t> processesRunning(const std::string& executable)
@@ -86,7 +79,7 @@ protected:
                     ::kill(pid, SIGTERM);
                 return left.empty();
             },
-            20s);
+            20s, Events::leave);
         if (host)
             host->send("quit");
     }
@@ -164,13 +157,15 @@ TEST_F(SelfUpdate, TheNewVersionReplacesTheBundleAndStartsInItsPlace)
     ASSERT_EQ(command("click アップデートを確認…"), "ok");
     ASSERT_EQ(command("press 入れ替える"), "ok");
 
-    ASSERT_TRUE(eventually([&] { return running->exited(); }, 60s)) << "the application did not quit for the swap";
-    ASSERT_TRUE(eventually([&] { return version() == "1.0.1" && !processesRunning(executable()).empty(); }, 90s))
+    ASSERT_TRUE(eventually([&] { return running->exited(); }, 60s, Events::leave))
+        << "the application did not quit for the swap";
+    ASSERT_TRUE(
+        eventually([&] { return version() == "1.0.1" && !processesRunning(executable()).empty(); }, 90s, Events::leave))
         << "version on disk " << version();
     EXPECT_EQ(applicationsFolder(), std::vector<std::string> { "VESKARO Voice.app" })
         << "no staged or previous copy is left";
     EXPECT_EQ(command("find VESKARO Voice 1.0.1 になりました"), "ok") << "the relaunched bar announces the version";
-    EXPECT_TRUE(eventually([&] { return defaults().find("update_target") == std::string::npos; }, 10s));
+    EXPECT_TRUE(eventually([&] { return defaults().find("update_target") == std::string::npos; }, 10s, Events::leave));
 }
 
 TEST_F(SelfUpdate, ATamperedImageIsRefusedAndTheRunningVersionStays)

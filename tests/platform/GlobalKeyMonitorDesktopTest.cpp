@@ -7,12 +7,13 @@
 #include "platform/linux/SyntheticKeyLog.h"
 #include "support/VirtualDispatcher.h"
 
+#include "Polling.h"
+#include "XServer.h"
+
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
-#include <xcb/xtest.h>
 #include <xkbcommon/xkbcommon-keysyms.h>
 #include <xkbcommon/xkbcommon-x11.h>
 
@@ -31,14 +32,13 @@ using Type = KeyEvent::Type;
 class XTestKeyboard {
 public:
     XTestKeyboard()
-        : connection_(xcb_connect(nullptr, nullptr), &xcb_disconnect)
     {
-        xkb_x11_setup_xkb_extension(connection_.get(), XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION,
+        xkb_x11_setup_xkb_extension(x_.connection(), XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION,
             XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, nullptr, nullptr);
         std::unique_ptr<xkb_context, decltype(&xkb_context_unref)> context(
             xkb_context_new(XKB_CONTEXT_NO_FLAGS), &xkb_context_unref);
-        keymap_.reset(xkb_x11_keymap_new_from_device(context.get(), connection_.get(),
-            xkb_x11_get_core_keyboard_device_id(connection_.get()), XKB_KEYMAP_COMPILE_NO_FLAGS));
+        keymap_.reset(xkb_x11_keymap_new_from_device(context.get(), x_.connection(),
+            xkb_x11_get_core_keyboard_device_id(x_.connection()), XKB_KEYMAP_COMPILE_NO_FLAGS));
     }
 
     std::uint8_t keycode(xkb_keysym_t keysym) const
@@ -60,13 +60,9 @@ public:
     }
 
 private:
-    void post(std::uint8_t type, std::uint8_t keycode)
-    {
-        xcb_test_fake_input(connection_.get(), type, keycode, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-        xcb_flush(connection_.get());
-    }
+    void post(std::uint8_t type, std::uint8_t keycode) { x_.key(keycode, type == XCB_KEY_PRESS); }
 
-    std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> connection_;
+    desktoptest::XServer x_;
     std::unique_ptr<xkb_keymap, decltype(&xkb_keymap_unref)> keymap_ { nullptr, &xkb_keymap_unref };
 };
 
@@ -110,11 +106,7 @@ private:
 
 bool waitUntil(const std::function<bool()>& condition)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition() && timer.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    return condition();
+    return desktoptest::eventually(condition, std::chrono::seconds(5));
 }
 
 class GlobalKeyMonitorDesktop : public ::testing::Test {

@@ -99,6 +99,7 @@ TEST(UpdateCheck, IsUsableTestsEachRuleAtItsBoundary)
         { "65 hex digits", manifest(good, std::string(65, 'a')), host, false },
         { "upper-case hex", manifest(good, std::string(64, 'F')), host, true },
         { "a letter that is no hex digit", manifest(good, std::string(63, 'a') + "g"), host, false },
+        { "64 characters, two of them full-width digits", manifest(good, std::string(62, 'a') + "ＡＢ"), host, false },
         { "size 0", manifest(good, std::string(64, 'a'), 0), host, false },
         { "size 1", manifest(good, std::string(64, 'a'), 1), host, true },
         { "size 199,999,999", manifest(good, std::string(64, 'a'), 199'999'999), host, true },

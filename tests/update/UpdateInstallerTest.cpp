@@ -466,14 +466,29 @@ protected:
     std::string script = folder / "work/swap.sh";
 };
 
-TEST_F(SwapScriptTest, TextHasFourteenLines)
+TEST_F(SwapScriptTest, TextIsTheFourteenLinesWithTheRegisterCommandQuotedAndTheOpenCommandNot)
 {
+    EXPECT_EQ(UpdateInstaller::swapScript("/opt/open -n", "/opt/register tool"),
+        R"(#!/bin/sh
+pid="$1"; current="$2"; staged="$3"; previous="$current.previous.$$"
+i=0
+while kill -0 "$pid" 2>/dev/null && [ "$i" -lt 120 ]; do sleep 0.5; i=$((i + 1)); done
+if mv "$current" "$previous" && mv "$staged" "$current"; then
+  rm -rf "$previous"
+else
+  if [ -d "$previous" ] && [ ! -d "$current" ]; then mv "$previous" "$current"; fi
+  rm -rf "$staged"
+fi
+"/opt/register tool" -u "$staged" >/dev/null 2>&1
+"/opt/register tool" -u "$previous" >/dev/null 2>&1
+"/opt/register tool" -f "$current" >/dev/null 2>&1
+/opt/open -n "$current"
+)");
     std::string text = UpdateInstaller::swapScript();
-    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 14);
-    EXPECT_EQ(text.back(), '\n');
     EXPECT_NE(text.find("\n\"/bin/true\" -f \"$current\" >/dev/null 2>&1\n" + UpdateInstaller::openCommand
                   + " \"$current\"\n"),
-        std::string::npos);
+        std::string::npos)
+        << "by default";
 }
 
 TEST_F(SwapScriptTest, OldProcessGoneSwapsAndOpensTheNewVersion)

@@ -396,7 +396,7 @@ TEST_F(UpdaterTest, TheSwapWaitsWhileBusyInTwoSecondStepsForAtMostFiveMinutes)
     EXPECT_FALSE(processes.started.empty()) << "after 300 s the swap starts although the user is busy";
 }
 
-TEST_F(UpdaterTest, ASwapThatCannotStartRemovesTheStagedCopy)
+TEST_F(UpdaterTest, ASwapThatCannotStartRemovesTheStagedCopyAndTheWorkFolder)
 {
     processes.failure = EACCES;
     publish();
@@ -404,6 +404,7 @@ TEST_F(UpdaterTest, ASwapThatCannotStartRemovesTheStagedCopy)
     ASSERT_TRUE(settle([&] { return application.alerts.size() == 2; }));
     EXPECT_EQ(application.alerts[1].informativeText, "入れ替えを始められませんでした。" + byHandTail);
     EXPECT_FALSE(fs::exists(staged()));
+    EXPECT_TRUE(workFolders().empty()) << "the work folder and its image are removed";
     EXPECT_FALSE(defaults.string("update_target"));
     EXPECT_FALSE(application.terminated);
 }

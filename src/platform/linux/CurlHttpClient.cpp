@@ -388,6 +388,13 @@ struct Transfer final : HttpTask, std::enable_shared_from_this<Transfer> {
         if (code != CURLE_OK || tooLarge || file.failed) {
             long osErrno = 0;
             curl().curl_easy_getinfo(easy, CURLINFO_OS_ERRNO, &osErrno);
+            // Never the address's query, the headers or the bodies: they may carry the token or the text.
+            if (tooLarge)
+                qCDebug(logHttp) << "the answer was larger than its limit";
+            else if (file.failed)
+                qCDebug(logHttp) << "the download could not be written to its file";
+            else
+                qCDebug(logHttp) << "the request failed: curl code" << int(code) << "system error" << osErrno;
             response.error = makeHttpError(tooLarge ? HttpErrorKind::dataLengthExceedsMaximum : kindOf(code, osErrno));
             return response;
         }

@@ -1,10 +1,12 @@
 #include "platform/linux/FfmpegAudioFiles.h"
 
 #include "platform/linux/FfmpegHandles.h"
+#include "platform/linux/Logging.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <mutex>
 #include <sys/stat.h>
@@ -65,8 +67,10 @@ AVCodecHandle openEncoder(const AudioFileSettings& settings)
 {
     const auto& av = ffmpeg();
     const AVCodec* encoder = av.avcodec_find_encoder_by_name("aac");
-    if (!encoder)
+    if (!encoder) {
+        qCDebug(logAudio) << "FFmpeg has no AAC encoder: no recording can be made";
         return nullptr;
+    }
     AVCodecHandle codec(av.avcodec_alloc_context3(encoder));
     if (!codec)
         return nullptr;
@@ -79,8 +83,10 @@ AVCodecHandle openEncoder(const AudioFileSettings& settings)
     codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     // The encoder's thorough search for high quality, its quick one below.
     av.av_opt_set(codec->priv_data, "aac_coder", settings.encoderAudioQuality >= 64 ? "twoloop" : "fast", 0);
-    if (av.avcodec_open2(codec.get(), encoder, nullptr) < 0)
+    if (av.avcodec_open2(codec.get(), encoder, nullptr) < 0) {
+        qCDebug(logAudio) << "the AAC encoder refused" << rate << "Hz," << settings.numberOfChannels << "channels";
         return nullptr;
+    }
     return codec;
 }
 
@@ -156,16 +162,21 @@ std::int64_t FfmpegAacWriter::seek(void* opaque, std::int64_t offset, int whence
 std::unique_ptr<AacFileWriter> FfmpegAacWriter::create(
     const std::string& path, const AudioFileSettings& settings, AVCodecHandle encoder)
 {
-    if (!isSupported(settings) || !loadFfmpeg())
+    if (!isSupported(settings) || !loadFfmpeg()) {
+        qCDebug(logAudio) << "no recording file: the settings are not supported or FFmpeg could not be loaded";
         return nullptr;
+    }
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0)
+    if (fd < 0) {
+        qCDebug(logAudio) << "the recording file could not be made:" << std::strerror(errno);
         return nullptr;
+    }
     std::unique_ptr<FfmpegAacWriter> writer(new FfmpegAacWriter(fd));
     if (!encoder)
         encoder = openEncoder(settings);
     // The umask may only take bits away; make sure of the mode anyway.
     if (::fchmod(fd, 0600) != 0 || !encoder || !writer->open(path, std::move(encoder))) {
+        qCDebug(logAudio) << "the recording file could not be set up for AAC";
         writer.reset();
         ::unlink(path.c_str());
         return nullptr;
@@ -327,11 +338,7 @@ bool FfmpegAacWriter::finish()
 
 } // namespace
 
-// FFmpeg is loaded on the preparer, so that neither the start nor the first recording waits for it.
-FfmpegAudioFiles::FfmpegAudioFiles()
-{
-    preparer_->async([] { loadFfmpeg(); });
-}
+FfmpegAudioFiles::FfmpegAudioFiles() = default;
 
 FfmpegAudioFiles::~FfmpegAudioFiles()
 {

@@ -1,6 +1,9 @@
 #include "platform/linux/GSettingsMotionPreference.h"
 
+// Before any Qt header: Qt's keyword macros break GLib's `signals` members.
 #include <gio/gio.h>
+
+#include "platform/linux/Logging.h"
 
 #include <vector>
 
@@ -17,8 +20,10 @@ GSettingsMotionPreference::GSettingsMotionPreference()
 {
     GSettingsSchemaSource* source = g_settings_schema_source_get_default(); // not owned
     GSettingsSchema* schema = source ? g_settings_schema_source_lookup(source, schemaId, TRUE) : nullptr;
-    if (!schema)
+    if (!schema) {
+        qCDebug(logDesktop) << "no" << schemaId << "settings schema: motion is not reduced";
         return;
+    }
     if (g_settings_schema_has_key(schema, animationsKey)) {
         settings_ = g_settings_new_full(schema, nullptr, nullptr);
         handler_ = g_signal_connect(

@@ -1,6 +1,7 @@
 #include "platform/linux/JsonUserDefaults.h"
 
 #include "platform/linux/Files.h"
+#include "platform/linux/Logging.h"
 
 #include <QByteArray>
 #include <nlohmann/json.hpp>
@@ -10,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <iostream>
@@ -75,6 +77,16 @@ std::optional<DefaultsValue> fromJson(const Json& json)
     default:
         return std::nullopt;
     }
+}
+
+// Says why a change was not stored (the caller tells the user); never what the settings hold.
+bool notWritten(const char* why, int cause)
+{
+    if (cause)
+        qCDebug(logSettings) << "settings not written:" << why << "-" << std::strerror(cause);
+    else
+        qCDebug(logSettings) << "settings not written:" << why;
+    return false;
 }
 
 // The settings are a few kilobytes; a file far larger than any vocabulary is not ours.
@@ -209,7 +221,7 @@ std::filesystem::path JsonUserDefaults::keptUnreadableFile() const
 bool JsonUserDefaults::storeLocked()
 {
     if (diskLocked_)
-        return false;
+        return notWritten("the unreadable file could not be set aside", 0);
     Json json = Json::object();
     for (const auto& [key, value] : values_)
         json[key] = toJson(value);
@@ -217,7 +229,7 @@ bool JsonUserDefaults::storeLocked()
     const std::string content = json.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
     // A file the next start would refuse to read is not written.
     if (content.size() > fileSizeLimit)
-        return false;
+        return notWritten("the settings would exceed the size the next start reads", 0);
 
     std::error_code error;
     if (!std::filesystem::exists(file_.parent_path(), error)) {
@@ -226,16 +238,17 @@ bool JsonUserDefaults::storeLocked()
     }
     const auto target = writeTarget(file_);
     if (target.empty())
-        return false;
+        return notWritten("the file's place could not be resolved", errno);
     std::string temporary = target.string() + ".tmp-XXXXXX";
     FileDescriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
     if (fd.get() < 0)
-        return false;
+        return notWritten("no temporary file could be made beside it", errno);
     bool written = ::fchmod(fd.get(), 0600) == 0 && writeAll(fd.get(), content) && ::fsync(fd.get()) == 0;
     written = fd.close() && written;
     if (!written || ::rename(temporary.c_str(), target.c_str()) != 0) {
+        int cause = errno;
         ::unlink(temporary.c_str());
-        return false;
+        return notWritten("writing or replacing the file failed", cause);
     }
     syncFolder(target.parent_path());
     return true;

@@ -12,6 +12,8 @@ Q_LOGGING_CATEGORY(logHttp, "veskaro.http", QtWarningMsg)
 Q_LOGGING_CATEGORY(logAudio, "veskaro.audio", QtWarningMsg)
 Q_LOGGING_CATEGORY(logDBus, "veskaro.dbus", QtWarningMsg)
 Q_LOGGING_CATEGORY(logDesktop, "veskaro.desktop", QtWarningMsg)
+Q_LOGGING_CATEGORY(logMouse, "veskaro.mouse", QtWarningMsg)
+Q_LOGGING_CATEGORY(logSettings, "veskaro.settings", QtWarningMsg)
 Q_LOGGING_CATEGORY(logUpdate, "veskaro.update", QtWarningMsg)
 
 } // namespace veskaro::platform::linux_impl

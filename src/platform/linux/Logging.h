@@ -16,7 +16,9 @@ Q_DECLARE_LOGGING_CATEGORY(logXTest) // veskaro.xtest: synthesized key events
 Q_DECLARE_LOGGING_CATEGORY(logHttp) // veskaro.http: requests to the service
 Q_DECLARE_LOGGING_CATEGORY(logAudio) // veskaro.audio: capture and the AAC file
 Q_DECLARE_LOGGING_CATEGORY(logDBus) // veskaro.dbus: notifications, logind, single instance, secrets
-Q_DECLARE_LOGGING_CATEGORY(logDesktop) // veskaro.desktop: the tray, settings panes and programs opened
+Q_DECLARE_LOGGING_CATEGORY(logDesktop) // veskaro.desktop: the tray, settings panes and programs opened, motion
+Q_DECLARE_LOGGING_CATEGORY(logMouse) // veskaro.mouse: XInput2 raw button presses (clicks outside the bar)
+Q_DECLARE_LOGGING_CATEGORY(logSettings) // veskaro.settings: the settings file (never its values)
 Q_DECLARE_LOGGING_CATEGORY(logUpdate) // veskaro.update: signatures, update images, child processes
 
 } // namespace veskaro::platform::linux_impl

@@ -1,5 +1,7 @@
 #include "platform/linux/PosixFileManager.h"
 
+#include "platform/linux/Logging.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
@@ -24,6 +26,8 @@ bool PosixFileManager::copyTree(const std::string& from, const std::string& to)
         return false;
     // Folders take their source's mode, files keep theirs, links stay links.
     fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::copy_symlinks, error);
+    if (error)
+        qCDebug(logUpdate) << "copy of" << from.c_str() << "failed:" << error.message().c_str();
     return !error;
 }
 

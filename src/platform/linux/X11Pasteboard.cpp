@@ -1,5 +1,7 @@
 #include "platform/linux/X11Pasteboard.h"
 
+#include "platform/linux/Logging.h"
+
 #include <xcb/xfixes.h>
 
 #include <algorithm>
@@ -278,8 +280,11 @@ xcb_timestamp_t X11Pasteboard::serverTime()
     xcb_change_property(
         server_.get(), XCB_PROP_MODE_APPEND, serverWindow_, atoms_.stamp, XCB_ATOM_INTEGER, 32, 0, nullptr);
     xcb_flush(server_.get());
-    if (!stamped_.wait_for(lock, stampTimeout, [&] { return stampsSeen_ >= ticket; }))
+    if (!stamped_.wait_for(lock, stampTimeout, [&] { return stampsSeen_ >= ticket; })) {
+        qCDebug(logClipboard) << "the server's time did not come within" << stampTimeout.count()
+                              << "ms; the clipboard is taken at the current time";
         return XCB_CURRENT_TIME;
+    }
     return lastStamp_;
 }
 
@@ -301,7 +306,9 @@ void X11Pasteboard::handOverToClipboardManager()
         server_.get(), serverWindow_, atoms_.manager, atoms_.saveTargets, XCB_ATOM_NONE, XCB_CURRENT_TIME);
     xcb_flush(server_.get());
     // The serving thread answers the manager's requests meanwhile.
-    stamped_.wait_for(lock, managerTimeout, [&] { return managerAnswered_; });
+    if (!stamped_.wait_for(lock, managerTimeout, [&] { return managerAnswered_; }))
+        qCDebug(logClipboard) << "the clipboard manager did not take our clipboard within" << managerTimeout.count()
+                              << "s";
 }
 
 std::int64_t X11Pasteboard::changeCount() { return changeCount_.load(); }
@@ -329,8 +336,10 @@ std::int64_t X11Pasteboard::clearContents()
         xcb_get_selection_owner_reply(r, xcb_get_selection_owner(r, atoms_.clipboard), nullptr));
     taken = taken && owner && owner->owner == serverWindow_;
     std::lock_guard lock(mutex_);
-    if (!taken)
+    if (!taken) {
+        qCDebug(logClipboard) << "the clipboard could not be taken: the server refused or another owner came first";
         return changeCount_.load();
+    }
     owned_ = true;
     ownedSince_ = stamp;
     items_.clear();
@@ -406,8 +415,10 @@ std::optional<std::vector<PasteboardItem>> X11Pasteboard::readItems()
     xcb_atom_t type = XCB_ATOM_NONE;
     std::uint8_t format = 0;
     auto list = readTarget(atoms_.targets, end, &type, &format);
-    if (!list || format != 32)
+    if (!list || format != 32) {
+        qCDebug(logClipboard) << "the clipboard's owner gave no list of its types";
         return std::nullopt;
+    }
     std::vector<xcb_atom_t> targets;
     for (std::size_t at = 0; at + 4 <= list->size(); at += 4) {
         xcb_atom_t target;
@@ -428,8 +439,10 @@ std::optional<std::vector<PasteboardItem>> X11Pasteboard::readItems()
         if (name.empty() || !data)
             return std::nullopt;
         total += data->size();
-        if (total > maximumContentBytes)
+        if (total > maximumContentBytes) {
+            qCDebug(logClipboard) << "the clipboard holds more than" << maximumContentBytes << "bytes: not read";
             return std::nullopt;
+        }
         std::string key = target == atoms_.utf8 ? std::string(pasteboardTypeString) : name;
         readFormats_[key] = ReadFormat { atomName(r, type), format, hashOf(*data) };
         item.representations.push_back({ std::move(key), std::move(*data) });
@@ -450,8 +463,15 @@ std::optional<std::vector<std::uint8_t>> X11Pasteboard::readTarget(
         r, stepEnd(), XCB_SELECTION_NOTIFY, [&](const xcb_selection_notify_event_t& notify) {
             return notify.requestor == readerWindow_ && notify.target == target;
         });
-    if (!answered || reinterpret_cast<const xcb_selection_notify_event_t*>(answered.get())->property == XCB_ATOM_NONE)
+    if (!answered) {
+        qCDebug(logClipboard) << "the clipboard's owner did not answer for" << atomName(r, target).c_str() << "within"
+                              << stepTimeout << "s";
         return std::nullopt;
+    }
+    if (reinterpret_cast<const xcb_selection_notify_event_t*>(answered.get())->property == XCB_ATOM_NONE) {
+        qCDebug(logClipboard) << "the clipboard's owner refused" << atomName(r, target).c_str();
+        return std::nullopt;
+    }
     bool incremental = false;
     auto data = takeProperty(atoms_.transfer, &incremental, type, format);
     if (!data || !incremental)
@@ -464,8 +484,11 @@ std::optional<std::vector<std::uint8_t>> X11Pasteboard::readTarget(
                 return notify.window == readerWindow_ && notify.atom == atoms_.transfer
                     && notify.state == XCB_PROPERTY_NEW_VALUE;
             });
-        if (!chunkReady)
+        if (!chunkReady) {
+            qCDebug(logClipboard) << "the clipboard's owner stopped sending" << atomName(r, target).c_str()
+                                  << "in parts for" << stepTimeout << "s";
             return std::nullopt;
+        }
         bool again = false;
         auto chunk = takeProperty(atoms_.transfer, &again, type, format);
         if (!chunk || again)

@@ -1,5 +1,7 @@
 #include "platform/linux/XInputMouseEventMonitors.h"
 
+#include "platform/linux/Logging.h"
+
 #include <QCursor>
 #include <QGuiApplication>
 #include <QSocketNotifier>
@@ -23,6 +25,13 @@ bool pointerOverOwnWindow()
     return window && window->isVisible();
 }
 
+// The bar's menu then stays open on a click elsewhere: worth one line.
+bool refused(const char* why)
+{
+    qCDebug(logMouse) << "clicks outside the bar are not watched:" << why;
+    return false;
+}
+
 } // namespace
 
 XInputMouseEventMonitors::XInputMouseEventMonitors() = default;
@@ -34,20 +43,20 @@ bool XInputMouseEventMonitors::connect()
     if (connection_)
         return connection_->ok() && notifier_;
     if (!std::getenv("DISPLAY"))
-        return false;
+        return refused("no DISPLAY");
     connection_ = std::make_unique<XcbConnection>();
     xcb_connection_t* c = connection_->get();
     if (!connection_->ok() || !connection_->screen())
-        return false;
+        return refused("the X server cannot be reached");
     const xcb_query_extension_reply_t* xinput = xcb_get_extension_data(c, &xcb_input_id);
     if (!xinput || !xinput->present)
-        return false;
+        return refused("the X server offers no XInput extension");
     xinputOpcode_ = xinput->major_opcode;
     // Raw events of the master devices need 2.1.
     XcbPtr<xcb_input_xi_query_version_reply_t> version(
         xcb_input_xi_query_version_reply(c, xcb_input_xi_query_version(c, 2, 2), nullptr));
     if (!version || version->major_version < 2 || (version->major_version == 2 && version->minor_version < 1))
-        return false;
+        return refused("the X server offers no XInput 2.1");
     notifier_ = new QSocketNotifier(xcb_get_file_descriptor(c), QSocketNotifier::Read, this);
     QObject::connect(notifier_, &QSocketNotifier::activated, this, [this] { readEvents(); });
     return true;
@@ -64,7 +73,7 @@ bool XInputMouseEventMonitors::select(bool presses)
     } mask { { XCB_INPUT_DEVICE_ALL_MASTER, 1 },
         presses ? std::uint32_t(XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS) : 0u };
     if (!succeeded(c, xcb_input_xi_select_events_checked(c, connection_->screen()->root, 1, &mask.head)))
-        return false;
+        return refused("the X server refused raw button events");
     selected_ = presses;
     // Replies may have queued events that will never wake the notifier.
     readEvents();

@@ -24,6 +24,13 @@ namespace veskaro::platform::linux_impl {
 
 namespace {
 
+// Modifier-only and fn bindings then wait for the key monitor in vain: worth one line.
+bool refused(const char* why)
+{
+    qCDebug(logRawKeys) << "no raw key events:" << why;
+    return false;
+}
+
 // Hot key grabs come with and without Caps Lock and Num Lock (Mod2); the rest must match exactly.
 constexpr std::uint16_t grabIgnoredModifiers = XCB_MOD_MASK_LOCK | XCB_MOD_MASK_2;
 
@@ -42,35 +49,35 @@ XInputRawKeySource::~XInputRawKeySource() = default;
 bool XInputRawKeySource::connect()
 {
     if (!std::getenv("DISPLAY"))
-        return false;
+        return refused("no DISPLAY");
     connection_.emplace();
     if (!connection_->ok())
-        return false;
+        return refused("the X server cannot be reached");
     xcb_connection_t* connection = connection_->get();
 
     const xcb_query_extension_reply_t* xinput = xcb_get_extension_data(connection, &xcb_input_id);
     if (!xinput || !xinput->present)
-        return false;
+        return refused("the X server offers no XInput extension");
     xinputOpcode_ = xinput->major_opcode;
     // The server answers with the version both sides speak; raw events need 2.0, master devices 2.1.
     XcbPtr<xcb_input_xi_query_version_reply_t> version(
         xcb_input_xi_query_version_reply(connection, xcb_input_xi_query_version(connection, 2, 2), nullptr));
     if (!version || version->major_version < 2)
-        return false;
+        return refused("the X server offers no XInput 2");
 
     context_.reset(xkb_context_new(XKB_CONTEXT_NO_FLAGS));
     if (!context_
         || !xkb_x11_setup_xkb_extension(connection, XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION,
             XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, &xkbEventBase_, nullptr)
         || (keyboard_ = xkb_x11_get_core_keyboard_device_id(connection)) < 0 || !loadKeymap())
-        return false;
+        return refused("the keyboard's keymap could not be read");
     // Without change notices the keymap could go stale unnoticed: better silent than wrong.
     if (!selectKeymapNotices(connection, keyboard_))
-        return false;
+        return refused("keymap change notices were refused");
 
     const xcb_window_t root = connection_->root();
     if (root == XCB_WINDOW_NONE)
-        return false;
+        return refused("no root window");
     // Through the master keyboard each key arrives once, whichever keyboard typed it; a 2.0 server
     // sends raw events of the physical devices only.
     struct {
@@ -81,7 +88,7 @@ bool XInputRawKeySource::connect()
                  1 },
         XCB_INPUT_XI_EVENT_MASK_RAW_KEY_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_KEY_RELEASE };
     if (!succeeded(connection, xcb_input_xi_select_events_checked(connection, root, 1, &mask.head)))
-        return false;
+        return refused("the X server refused raw key events");
     // Repeats of a key held in our fn grab come as presses only, as the raw events' do.
     XcbPtr<xcb_xkb_per_client_flags_reply_t> flags(xcb_xkb_per_client_flags_reply(connection,
         xcb_xkb_per_client_flags(connection, XCB_XKB_ID_USE_CORE_KBD, XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT,

@@ -4,6 +4,7 @@
 
 #include "platform/Dispatch.h"
 #include "platform/linux/KeyCodeTable.h"
+#include "platform/linux/Logging.h"
 
 #include <QSocketNotifier>
 
@@ -38,21 +39,27 @@ std::uint16_t xModifiersForCarbon(std::uint32_t carbonModifiers)
 
 XcbHotKeys::XcbHotKeys()
 {
-    if (!x_.ok() || !x_.screen())
+    if (!x_.ok() || !x_.screen()) {
+        qCDebug(logHotKeys) << "no X connection: no hot key can be grabbed";
         return;
+    }
     connection_ = x_.get();
     root_ = x_.root();
 
     // Without this a held key would arrive as press, release, press, ... and end a hold.
     XcbPtr<xcb_xkb_use_extension_reply_t> xkb(
         xcb_xkb_use_extension_reply(connection_, xcb_xkb_use_extension(connection_, 1, 0), nullptr));
+    bool detectable = false;
     if (xkb && xkb->supported) {
         XcbPtr<xcb_xkb_per_client_flags_reply_t> flags(xcb_xkb_per_client_flags_reply(connection_,
             xcb_xkb_per_client_flags(connection_, XCB_XKB_ID_USE_CORE_KBD,
                 XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT, XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT, 0, 0,
                 0),
             nullptr));
+        detectable = flags && (flags->value & XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT);
     }
+    if (!detectable)
+        qCDebug(logHotKeys) << "no detectable auto-repeat: a held hot key arrives as presses and releases";
 
     // Num Lock sits on whichever modifier the keymap puts it.
     const xcb_setup_t* setup = xcb_get_setup(connection_);
@@ -102,18 +109,26 @@ std::vector<std::uint16_t> XcbHotKeys::lockVariants() const
 
 std::optional<HotKeyRef> XcbHotKeys::registerHotKey(MacKeyCode macKey, std::uint32_t carbonModifiers, HotKeyID hotKey)
 {
-    if (!connection_)
+    if (!connection_) {
+        qCDebug(logHotKeys) << "hot key" << hotKey.id << "not grabbed: no X connection";
         return std::nullopt;
+    }
     std::optional<XKeycode> x = xKeycode(macKey);
     std::optional<std::uint8_t> keycode = x ? std::optional<std::uint8_t>(x->value) : std::nullopt;
     const xcb_setup_t* setup = xcb_get_setup(connection_);
     // Keycode 0 would mean AnyKey: a grab of the whole keyboard.
-    if (!keycode || *keycode == 0 || *keycode < setup->min_keycode || *keycode > setup->max_keycode)
+    if (!keycode || *keycode == 0 || *keycode < setup->min_keycode || *keycode > setup->max_keycode) {
+        qCDebug(logHotKeys) << "hot key" << hotKey.id << "not grabbed: key code" << macKey.value
+                            << "has no key on this keyboard";
         return std::nullopt;
+    }
     std::uint16_t modifiers = xModifiersForCarbon(carbonModifiers);
     for (const auto& [ref, grab] : grabs_)
-        if (grab.keycode == *keycode && grab.modifiers == modifiers)
+        if (grab.keycode == *keycode && grab.modifiers == modifiers) {
+            qCDebug(logHotKeys) << "hot key" << hotKey.id << "not grabbed: keycode" << *keycode << "with modifiers"
+                                << Qt::hex << modifiers << "is registered already";
             return std::nullopt; // as the system answers for a combination already registered
+        }
 
     std::vector<std::uint16_t> granted;
     bool refused = false;
@@ -122,6 +137,9 @@ std::optional<HotKeyRef> XcbHotKeys::registerHotKey(MacKeyCode macKey, std::uint
             connection_, 1, root_, modifiers | variant, *keycode, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
         XcbPtr<xcb_generic_error_t> error(xcb_request_check(connection_, cookie));
         if (error) {
+            qCDebug(logHotKeys) << "hot key" << hotKey.id << "not grabbed: the X server refused keycode" << *keycode
+                                << "with modifiers" << Qt::hex << (modifiers | variant) << Qt::dec << "(error"
+                                << error->error_code << ", another client holds it)";
             refused = true;
             break;
         }
@@ -185,8 +203,10 @@ void XcbHotKeys::readEvents()
         if (hit && handler_)
             mainQueue().async([handler = handler_, id = *hit, pressed] { handler(id, pressed); });
     }
-    if (xcb_connection_has_error(connection_))
+    if (xcb_connection_has_error(connection_)) {
+        qCDebug(logHotKeys) << "the X connection broke: hot keys no longer arrive";
         notifier_->setEnabled(false);
+    }
 }
 
 } // namespace veskaro::platform::linux_impl

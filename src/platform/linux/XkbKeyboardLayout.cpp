@@ -1,5 +1,7 @@
 #include "platform/linux/XkbKeyboardLayout.h"
 
+#include "platform/linux/Logging.h"
+
 #include "platform/linux/SyntheticKeyLog.h"
 
 #include <xcb/xcb.h>
@@ -145,6 +147,8 @@ bool XkbKeyboardLayout::connect()
         || !xkb_x11_setup_xkb_extension(connection_->get(), XKB_X11_MIN_MAJOR_XKB_VERSION,
             XKB_X11_MIN_MINOR_XKB_VERSION, XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, nullptr, nullptr)
         || (device_ = xkb_x11_get_core_keyboard_device_id(connection_->get())) < 0) {
+        qCDebug(logRawKeys) << "no keyboard layout: the X server's XKB extension cannot be used; character keys are "
+                               "named by their codes";
         connection_.reset();
         failed_ = true;
         return false;
