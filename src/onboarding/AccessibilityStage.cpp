@@ -140,7 +140,7 @@ AccessibilityStage::AccessibilityStage(bool trusted, QWidget* parent)
         return;
     }
     setFixedSize(canvasSize);
-    clock_ = new StageClock(this);
+    clock_ = new StageClock(this, false, [this] { update(advance(true)); });
 }
 
 AccessibilityStage::Picture AccessibilityStage::pictureAt(double t)
@@ -163,14 +163,23 @@ AccessibilityStage::Picture AccessibilityStage::pictureNow(
     return pictureAt(std::fmod(secondsSinceReferenceDate, loop));
 }
 
+QRegion AccessibilityStage::advance(bool animated)
+{
+    const Picture now = pictureNow(DemoClock::frozen, StageTime::reduceMotion(), StageTime::sinceReferenceDate());
+    QRegion dirty = pointer_.place(now.pointer, now.pointerPressed, animated);
+    if (!shown_ || now.on != shown_->on || switch_.moving())
+        dirty += window_.isNull() ? rect() : QRectF(switchCentre_ - QPointF(18, 11), QSizeF(36, 22)).toAlignedRect();
+    switch_.retarget(now.on ? 1 : 0, animated);
+    shown_ = now;
+    return dirty;
+}
+
 void AccessibilityStage::paintEvent(QPaintEvent*)
 {
     if (trusted_)
         return;
-    const Picture now = pictureNow(DemoClock::frozen, StageTime::reduceMotion(), StageTime::sinceReferenceDate());
-    switch_.retarget(now.on ? 1 : 0, painted_);
-    pointer_.setPressed(now.pointerPressed, painted_);
-    painted_ = true;
+    if (!shown_)
+        advance(false);
 
     QPainter painter(this);
     const double ratio = devicePixelRatioF();
@@ -184,7 +193,7 @@ void AccessibilityStage::paintEvent(QPaintEvent*)
     painter.drawPixmap(0, 0, window_);
     painter.setRenderHint(QPainter::Antialiasing);
     paintSwitch(painter, switchCentre_, switch_.value());
-    pointer_.paint(painter, now.pointer);
+    pointer_.paint(painter);
 }
 
 } // namespace veskaro

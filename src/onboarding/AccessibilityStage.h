@@ -37,11 +37,13 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    QRegion advance(bool animated);
+
     bool trusted_;
     StageClock* clock_ = nullptr;
     DemoPointerView pointer_;
     StageTween switch_;
-    bool painted_ = false;
+    std::optional<Picture> shown_;
     // The page without our switch, which slides over it.
     QPixmap window_;
     QPointF switchCentre_;

@@ -51,10 +51,13 @@ DemoCanvas::DemoCanvas(DemoPlayer& player, QSize size, QRectF barFrame, QWidget*
     over_->raise();
 }
 
-void DemoCanvas::refresh()
+void DemoCanvas::refresh() { refresh(QRegion(rect())); }
+
+void DemoCanvas::refresh(const QRegion& region)
 {
-    update();
-    over_->update();
+    // The layer above the bar lets the canvas show through: drawing it again draws both.
+    if (!region.isEmpty())
+        over_->update(region);
 }
 
 void DemoCanvas::paintEvent(QPaintEvent*)

@@ -22,6 +22,8 @@ public:
     std::function<void(QPainter&)> paintUnder;
     std::function<void(QPainter&)> paintOver;
     VoiceHUDView* barView() const { return bar_; }
+    // Draws again what lies in `region`, both layers.
+    void refresh(const QRegion& region);
     void refresh();
 
     QSize sizeHint() const override { return size_; }

@@ -224,6 +224,34 @@ void DemoPointerView::paint(QPainter& painter, QPointF tip)
     painter.restore();
 }
 
+QRegion DemoPointerView::place(QPointF tip, bool pressed, bool animated)
+{
+    QRegion dirty;
+    if (!tip_ || tip != *tip_ || pressed != pressed_ || ring_.moving()) {
+        dirty += bounds(tip);
+        if (tip_)
+            dirty += bounds(*tip_);
+    }
+    setPressed(pressed, animated);
+    tip_ = tip;
+    return dirty;
+}
+
+QRegion DemoPointerView::hide()
+{
+    const QRegion dirty = tip_ ? QRegion(bounds(*tip_)) : QRegion();
+    tip_.reset();
+    return dirty;
+}
+
+void DemoPointerView::paint(QPainter& painter)
+{
+    if (tip_)
+        paint(painter, *tip_);
+}
+
+QRect DemoPointerView::bounds(QPointF tip) { return QRectF(tip - QPointF(18, 18), QSizeF(40, 46)).toAlignedRect(); }
+
 QPointF DemoAnchors::point(DemoAnchor anchor) const
 {
     switch (anchor) {

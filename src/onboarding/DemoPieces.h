@@ -8,10 +8,12 @@
 #include <QPainterPath>
 #include <QPointF>
 #include <QRectF>
+#include <QRegion>
 #include <QSizeF>
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace veskaro {
@@ -84,13 +86,22 @@ class DemoPointerView {
 public:
     explicit DemoPointerView(bool pressed = false);
     void setPressed(bool pressed, bool animated = true);
+    bool pressed() const { return pressed_; }
     bool moving() const { return ring_.moving(); }
     void paint(QPainter& painter, QPointF tip);
+    // Puts the tip at `tip` for the next paint(painter); answers what must be drawn again for it.
+    QRegion place(QPointF tip, bool pressed, bool animated);
+    // Takes the pointer away; answers where it was.
+    QRegion hide();
+    void paint(QPainter& painter);
+    // What the pointer may cover with its tip at `tip`: arrow, shadow and the grown ring.
+    static QRect bounds(QPointF tip);
 
     static constexpr double ringSeconds = 0.25;
 
 private:
     bool pressed_;
+    std::optional<QPointF> tip_;
     StageTween ring_;
     StageShadow shadow_;
 };

@@ -8,6 +8,12 @@ namespace veskaro {
 
 const DemoAnchors DemoStageView::anchors { { 330, 202 }, { 420, 168 }, 240, 356 };
 
+namespace {
+// The imitation window with its shadow, and the row of keycaps with their edges.
+const QRect windowArea(28, 0, 424, 262);
+const QRect keycapArea(0, 238, 480, 50);
+} // namespace
+
 DemoStageView::DemoStageView(DemoScenario scenario, OnboardingModel& model, QWidget* parent)
     : DemoPlayerView(scenario, parent)
     , model_(model)
@@ -29,10 +35,7 @@ DemoStageView::DemoStageView(DemoScenario scenario, OnboardingModel& model, QWid
         if (!frame.keys.empty())
             keycaps_.paint(painter, keycapCentre, 6, 26);
     };
-    canvas_->paintOver = [this](QPainter& painter) {
-        if (const auto& pointer = player_.frame().pointer)
-            pointer_.paint(painter, anchors.at(*pointer));
-    };
+    canvas_->paintOver = [this](QPainter& painter) { pointer_.paint(painter); };
     observer_ = model_.observe([this](OnboardingModel::Field field) {
         if (field == OnboardingModel::Field::bindings) {
             refreshKeycaps();
@@ -56,12 +59,25 @@ void DemoStageView::refreshKeycaps()
 void DemoStageView::follow(bool animated)
 {
     const DemoFrame& frame = player_.frame();
+    const bool caret = demoCaretOn(player_.time());
+    QRegion dirty;
+    if (!animated)
+        dirty = QRegion(QRect(QPoint(0, 0), canvasSize));
+    if (frame.typed != shownTyped_ || caret != shownCaret_)
+        dirty += windowArea;
+    if (frame.pressed != shownPressed_ || keycaps_.moving())
+        dirty += keycapArea;
     for (std::size_t i = 0; i < frame.keys.size(); ++i)
         keycaps_.setPressed(i, frame.pressed.contains(frame.keys[i]), animated);
     if (frame.pointer)
-        pointer_.setPressed(frame.pointer->pressed, animated);
+        dirty += pointer_.place(anchors.at(*frame.pointer), frame.pointer->pressed, animated);
+    else
+        dirty += pointer_.hide();
+    shownTyped_ = frame.typed;
+    shownCaret_ = caret;
+    shownPressed_ = frame.pressed;
     caption_->setCaption(qtext(frame.caption), animated);
-    canvas_->refresh();
+    canvas_->refresh(dirty);
 }
 
 } // namespace veskaro

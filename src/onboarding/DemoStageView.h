@@ -33,6 +33,10 @@ private:
     OnboardingModel::ObserverToken observer_;
     DemoKeycapRow keycaps_;
     DemoPointerView pointer_;
+    // What the canvas shows now, so that a tick draws again only what moved.
+    int shownTyped_ = -1;
+    bool shownCaret_ = false;
+    std::set<DemoKeyRole> shownPressed_;
     DemoCanvas* canvas_;
     StageCaption* caption_;
 };

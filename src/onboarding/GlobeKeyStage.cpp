@@ -125,7 +125,7 @@ GlobeKeyStage::GlobeKeyStage(bool ready, QWidget* parent)
         return;
     }
     setFixedSize(canvasSize);
-    clock_ = new StageClock(this);
+    clock_ = new StageClock(this, false, [this] { update(advance(true)); });
 }
 
 GlobeKeyStage::Picture GlobeKeyStage::pictureAt(double t)
@@ -188,18 +188,30 @@ const QPixmap& GlobeKeyStage::menu(bool hoverLast)
     return image;
 }
 
+QRegion GlobeKeyStage::advance(bool animated)
+{
+    const Picture now = pictureNow(DemoClock::frozen, StageTime::reduceMotion(), StageTime::sinceReferenceDate());
+    QRegion dirty = pointer_.place(now.pointer, now.pointerPressed, animated);
+    if (!shown_ || now.value != shown_->value)
+        dirty += rect();
+    if (!shown_ || now.menuOpen != shown_->menuOpen || (now.menuOpen && now.hoverLast != shown_->hoverLast))
+        dirty += QRectF(menuOrigin - QPointF(20, 20), menuSize + QSizeF(40, 45)).toAlignedRect();
+    shown_ = now;
+    return dirty;
+}
+
 void GlobeKeyStage::paintEvent(QPaintEvent*)
 {
     if (ready_)
         return;
-    const Picture now = pictureNow(DemoClock::frozen, StageTime::reduceMotion(), StageTime::sinceReferenceDate());
-    pointer_.setPressed(now.pointerPressed, painted_);
-    painted_ = true;
+    if (!shown_)
+        advance(false);
+    const Picture& now = *shown_;
     QPainter painter(this);
     painter.drawPixmap(0, 0, windowShowing(now.value));
     if (now.menuOpen)
         painter.drawPixmap(menuOrigin - QPointF(20, 20), menu(now.hoverLast));
-    pointer_.paint(painter, now.pointer);
+    pointer_.paint(painter);
 }
 
 } // namespace veskaro

@@ -43,11 +43,12 @@ protected:
 private:
     const QPixmap& windowShowing(const QString& value);
     const QPixmap& menu(bool hoverLast);
+    QRegion advance(bool animated);
 
     bool ready_;
     StageClock* clock_ = nullptr;
     DemoPointerView pointer_;
-    bool painted_ = false;
+    std::optional<Picture> shown_;
     std::map<QString, QPixmap> windows_;
     QPixmap menus_[2];
 };

@@ -81,7 +81,7 @@ MicrophoneStage::MicrophoneStage(bool granted, QWidget* parent)
     }
     setFixedSize(canvasSize);
     setAccessibleName({});
-    clock_ = new StageClock(this);
+    clock_ = new StageClock(this, false, [this] { update(advance(true)); });
 }
 
 double MicrophoneStage::loopTime(std::optional<double> frozen, bool reduceMotion, double secondsSinceReferenceDate)
@@ -131,11 +131,31 @@ const QPixmap& MicrophoneStage::alert(bool highlight)
     return image;
 }
 
+QRegion MicrophoneStage::advance(bool animated)
+{
+    const Picture now = picture();
+    const QPointF centre(canvasSize.width() / 2.0, canvasSize.height() / 2.0);
+    QRegion dirty = pointer_.place(now.pointer, now.pointerPressed, animated);
+    if (!shown_ || now.pointerOpacity != shown_->pointerOpacity)
+        dirty += DemoPointerView::bounds(now.pointer);
+    if (!shown_ || now.alertOpacity != shown_->alertOpacity || now.alertScale != shown_->alertScale
+        || now.allowHighlighted != shown_->allowHighlighted)
+        dirty += QRectF(
+            centre - QPointF(alertSize.width() / 2 + 40, alertSize.height() / 2 + 40), alertSize + QSizeF(80, 100))
+                     .toAlignedRect();
+    if (!shown_ || now.successShown != shown_->successShown)
+        dirty += QRectF(centre - QPointF(40, 40), QSizeF(80, 80)).toAlignedRect();
+    shown_ = now;
+    return dirty;
+}
+
 void MicrophoneStage::paintEvent(QPaintEvent*)
 {
     if (granted_)
         return;
-    const Picture now = picture();
+    if (!shown_)
+        advance(false);
+    const Picture& now = *shown_;
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const QPointF centre(canvasSize.width() / 2.0, canvasSize.height() / 2.0);
@@ -155,11 +175,9 @@ void MicrophoneStage::paintEvent(QPaintEvent*)
             ui::symbolGlyph("checkmark.circle.fill"));
     }
     if (now.pointerOpacity > 0) {
-        pointer_.setPressed(now.pointerPressed, painted_);
         painter.setOpacity(now.pointerOpacity);
-        pointer_.paint(painter, now.pointer);
+        pointer_.paint(painter);
     }
-    painted_ = true;
 }
 
 } // namespace veskaro

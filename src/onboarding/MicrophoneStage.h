@@ -43,11 +43,13 @@ protected:
 
 private:
     const QPixmap& alert(bool highlight);
+    // Moves to the picture of now; answers what must be drawn again.
+    QRegion advance(bool animated);
 
     bool granted_;
     StageClock* clock_ = nullptr;
     DemoPointerView pointer_;
-    bool painted_ = false;
+    std::optional<Picture> shown_;
     QPixmap alerts_[2];
 };
 

@@ -128,6 +128,8 @@ void OnboardingRootView::showStage()
     const bool fills = key.step == S::practice || key.step == S::done;
     static_cast<QVBoxLayout*>(card_->layout())
         ->addWidget(stage_, fills ? 1 : 0, fills ? Qt::Alignment() : Qt::AlignCenter);
+    if (swap)
+        fadeIn(stage_);
 }
 
 } // namespace veskaro

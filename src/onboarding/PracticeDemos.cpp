@@ -40,12 +40,15 @@ PracticeKeyDemo::~PracticeKeyDemo() { model_.unobserve(observer_); }
 void PracticeKeyDemo::follow(bool animated)
 {
     const bool held = player_.frame().pressed.contains(DemoKeyRole::activate);
+    const bool redraw = !animated || held != shownHeld_ || keycaps_.moving();
+    shownHeld_ = held;
     keycaps_.setGroups({ model_.caps(DemoKeyRole::activate) });
     keycaps_.setPressed(0, held, animated);
     const QString hint = held ? qtext(model_.bindings().activateName()) + QStringLiteral(" を押したまま話す")
                               : QStringLiteral("離すと、文章になって入力");
     hint_->setCaption(hint, animated);
-    canvas_->refresh();
+    if (redraw)
+        canvas_->refresh(QRect(0, 0, canvasSize.width(), 48)); // the keycaps
 }
 
 PracticeBarDemo::PracticeBarDemo(QWidget* parent)
@@ -57,20 +60,22 @@ PracticeBarDemo::PracticeBarDemo(QWidget* parent)
     caption_ = new StageCaption(0, true, this);
     column->addWidget(canvas_, 0, Qt::AlignHCenter);
     column->addWidget(caption_);
-    canvas_->paintOver = [this](QPainter& painter) {
-        if (const auto& pointer = player_.frame().pointer)
-            pointer_.paint(painter, anchors.at(*pointer));
-    };
+    canvas_->paintOver = [this](QPainter& painter) { pointer_.paint(painter); };
     followPlayer();
 }
 
 void PracticeBarDemo::follow(bool animated)
 {
     const DemoFrame& frame = player_.frame();
+    QRegion dirty;
+    if (!animated)
+        dirty = QRegion(QRect(QPoint(0, 0), canvasSize));
     if (frame.pointer)
-        pointer_.setPressed(frame.pointer->pressed, animated);
+        dirty += pointer_.place(anchors.at(*frame.pointer), frame.pointer->pressed, animated);
+    else
+        dirty += pointer_.hide();
     caption_->setCaption(qtext(frame.caption), animated);
-    canvas_->refresh();
+    canvas_->refresh(dirty);
 }
 
 } // namespace veskaro

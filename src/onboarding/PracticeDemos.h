@@ -30,6 +30,7 @@ private:
     DemoKeycapRow keycaps_;
     DemoCanvas* canvas_;
     StageCaption* hint_;
+    std::optional<bool> shownHeld_;
 };
 
 // Under the practice field before the greeting: a pointer clicking the bar's start control and then

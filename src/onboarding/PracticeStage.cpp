@@ -49,7 +49,8 @@ public:
     {
         setFixedHeight(24);
         setAccessibleName(text());
-        new StageClock(this);
+        // Only the arrow moves.
+        new StageClock(this, false, [this] { update(arrowArea()); });
     }
     static QString text() { return QStringLiteral("本物のバーは、画面のいちばん下にあります"); }
 
@@ -59,7 +60,7 @@ protected:
         QPainter painter(this);
         const QFont words = stageFont(12, QFont::Medium);
         const double textWidth = QFontMetricsF(words).horizontalAdvance(text());
-        const double left = (width() - (14 + 6 + textWidth)) / 2;
+        const double left = arrowLeft();
         painter.setPen(Rows::hintBlue());
         painter.setFont(ui::symbolFont(14));
         const double drop = PracticeStage::bounce(StageTime::sinceReferenceDate(), StageTime::reduceMotion());
@@ -67,6 +68,14 @@ protected:
         painter.setFont(words);
         painter.drawText(QRectF(left + 20, 0, textWidth + 2, height()), Qt::AlignLeft | Qt::AlignVCenter, text());
     }
+
+private:
+    double arrowLeft() const
+    {
+        const double textWidth = QFontMetricsF(stageFont(12, QFont::Medium)).horizontalAdvance(text());
+        return (width() - (14 + 6 + textWidth)) / 2;
+    }
+    QRect arrowArea() const { return QRectF(arrowLeft() - 1, 0, 16, height()).toAlignedRect(); }
 };
 
 } // namespace
@@ -121,7 +130,11 @@ void PracticeField::frame()
     // Always on screen, so that assistive technology follows it; empty, it lets the placeholder through.
     const std::string& all = model_.practiceText();
     text_->replaceText(practiceText(all, platform::uptime() - model_.practiceArrivedAt()));
-    update();
+    const std::optional<bool> caret
+        = all.empty() ? std::optional(caretOn(StageTime::sinceReferenceDate())) : std::nullopt;
+    if (caret != shownCaret_)
+        update();
+    shownCaret_ = caret;
     if (isVisible() && moves())
         frames_.start();
     else

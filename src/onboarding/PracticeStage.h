@@ -40,6 +40,7 @@ private:
     OnboardingModel::ObserverToken observer_;
     ui::SelectableText* text_;
     StageFrames frames_;
+    std::optional<bool> shownCaret_; // none while the field holds text
 };
 
 // The practice step's stage: the field the dictations arrive in, the banner of the first task, and

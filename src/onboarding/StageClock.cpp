@@ -7,11 +7,11 @@
 
 namespace veskaro {
 
-StageClock::StageClock(QWidget* stage, bool movesWithReducedMotion)
+StageClock::StageClock(QWidget* stage, bool movesWithReducedMotion, std::function<void()> frame)
     : QObject(stage)
     , stage_(stage)
     , movesWithReducedMotion_(movesWithReducedMotion)
-    , frames_([stage] { stage->update(); })
+    , frames_(frame ? std::move(frame) : [stage] { stage->update(); })
 {
     stage->installEventFilter(this);
     if (platform::Installed<platform::MotionPreference>::available())

@@ -15,7 +15,8 @@ namespace veskaro {
 // reduce-motion setting as it changes.
 class StageClock : public QObject {
 public:
-    StageClock(QWidget* stage, bool movesWithReducedMotion = false);
+    // `frame` runs at each tick (the stage draws again what moved); without one the whole stage is drawn.
+    StageClock(QWidget* stage, bool movesWithReducedMotion = false, std::function<void()> frame = {});
     ~StageClock() override;
 
     bool isRunning() const { return frames_.isRunning(); }
