@@ -1,6 +1,5 @@
 #include "insertion/DirectInputAccess.h"
 
-#include "insertion/DirectTextInput.h"
 #include "platform/FrontmostApplication.h"
 #include "platform/SecureInput.h"
 
@@ -44,6 +43,20 @@ std::string lowercased(std::string text)
 }
 
 } // namespace
+
+std::optional<platform::AXRange> selectedTextRange(DirectInputAccess& access, const AXUIElement& element)
+{
+    auto value = access.read(element, "AXSelectedTextRange");
+    const auto* found = value ? std::get_if<platform::AXRange>(&*value) : nullptr;
+    if (!found || found->location < 0 || found->length < 0)
+        return std::nullopt;
+    return *found;
+}
+
+DirectInputLiveAccess::DirectInputLiveAccess(std::function<DirectInputPasteboardAccess&()> pasteboard)
+    : pasteboard_(std::move(pasteboard))
+{
+}
 
 bool DirectInputLiveAccess::trusted() { return platform::accessibility().isProcessTrusted(); }
 bool DirectInputLiveAccess::secureInput() { return platform::secureInput().isSecureEventInputEnabled(); }
@@ -156,7 +169,7 @@ bool DirectInputLiveAccess::post(const DirectInputKeyboardChunk& chunk, std::int
 {
     if (!mayPostTo(pid))
         return false;
-    auto& board = DirectTextInput::pasteboard();
+    auto& board = pasteboard_();
     if (chunk.pasteboardOwnership
         && board.ownershipState(*chunk.pasteboardOwnership) != DirectPasteboardOwnershipState::owned)
         return false;
@@ -164,7 +177,7 @@ bool DirectInputLiveAccess::post(const DirectInputKeyboardChunk& chunk, std::int
     if (!focused || !(focused == expectedElement))
         return false;
     if (expectedSelection) {
-        auto selection = DirectTextInput::range(focused);
+        auto selection = selectedTextRange(*this, focused);
         if (!selection || !(*selection == *expectedSelection))
             return false;
     }

@@ -5,6 +5,7 @@
 #include "platform/KeyboardEvents.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -49,8 +50,14 @@ public:
         = 0;
 };
 
+// The element's "AXSelectedTextRange" when it is a range with location and length both ≥ 0.
+std::optional<platform::AXRange> selectedTextRange(DirectInputAccess& access, const platform::AXUIElement& element);
+
 class DirectInputLiveAccess final : public DirectInputAccess {
 public:
+    // `pasteboard` answers the clipboard that a paste key's ownership record is tested against.
+    explicit DirectInputLiveAccess(std::function<DirectInputPasteboardAccess&()> pasteboard);
+
     bool trusted() override;
     bool secureInput() override;
     std::optional<std::int32_t> frontmostPID() override;
@@ -69,6 +76,7 @@ public:
 private:
     bool mayPostTo(std::int32_t pid);
 
+    std::function<DirectInputPasteboardAccess&()> pasteboard_;
     std::string focusDiagnostic_;
     std::set<std::int32_t> manuallyEnabledPIDs_;
 };

@@ -260,7 +260,7 @@ std::string DirectInputOperation::diagnosticLine(const DirectInputOutcome& outco
     line += ",actual=" + describeRange(observedSelection_);
     line += ") / expectedMatch="
         + (observedExpectedMatch_ ? std::string(*observedExpectedMatch_ ? "true" : "false") : std::string("-"));
-    line += " / clipboard=" + clipboardStatus_;
+    line += " / clipboard=" + std::string(clipboardStatusWord(clipboardStatus_));
     line += " / outcome=" + outcomeWord(outcome);
     return line;
 }
@@ -290,24 +290,5 @@ std::string DirectInputOperation::describeRange(std::optional<AXRange> range)
         return "-";
     return std::to_string(range->location) + ":" + std::to_string(range->length);
 }
-
-namespace DirectTextInput {
-
-void insert(std::string text, DirectInputTarget target, std::function<void(DirectInputOutcome)> completion,
-    DirectLineBreaks lineBreaks)
-{
-    auto run = [text = std::move(text), target = std::move(target), completion = std::move(completion),
-                   lineBreaks]() mutable {
-        auto operation = std::make_shared<DirectInputOperation>(
-            utf16::fromUtf8(text), std::move(target), std::move(completion), lineBreaks);
-        operation->start();
-    };
-    if (platform::isMainThread())
-        run();
-    else
-        platform::mainQueue().async(std::move(run));
-}
-
-} // namespace DirectTextInput
 
 } // namespace veskaro

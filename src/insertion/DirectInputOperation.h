@@ -60,7 +60,7 @@ private:
     std::optional<platform::AXError> axSetterResponse_;
     std::optional<DirectPasteboardOwnership> clipboardSnapshot_;
     std::optional<DirectPasteboardOwnership> clipboardOwnership_;
-    std::string clipboardStatus_ = "未使用";
+    DirectClipboardStatus clipboardStatus_ = DirectClipboardStatus::unused;
     std::optional<std::int64_t> observedValueLength_;
     std::optional<platform::AXRange> observedSelection_;
     std::optional<bool> observedExpectedMatch_;

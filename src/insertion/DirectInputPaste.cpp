@@ -1,7 +1,10 @@
-#include "insertion/DirectInputOperation.h"
+#include "insertion/DirectInputPaste.h"
 
+#include "insertion/DirectInputOperation.h"
 #include "insertion/DirectUtf16.h"
 #include "platform/Dispatch.h"
+
+#include <regex>
 
 namespace veskaro {
 
@@ -9,6 +12,55 @@ using Outcome = DirectInputOutcome;
 using WriteKind = DirectPasteboardWriteResult::Kind;
 
 namespace {
+
+struct PasteState {
+    std::shared_ptr<DirectPendingPasteboardRestore> pendingRestore;
+    std::optional<DirectUnrestoredClipboard> unrestored;
+    std::function<void(const DirectUnrestoredClipboard&)> unrestoredHandler;
+};
+
+PasteState& pasteState()
+{
+    static PasteState paste;
+    return paste;
+}
+
+void schedulePoll(const std::shared_ptr<DirectPendingPasteboardRestore>& restore)
+{
+    platform::mainQueue().asyncAfter(
+        pendingRestorePollInterval, [restore] { DirectTextInput::pollPendingPasteboardRestore(restore); });
+}
+
+void writeBack(const std::shared_ptr<DirectPendingPasteboardRestore>& restore, bool lastChance)
+{
+    using Kind = DirectPasteboardWriteResult::Kind;
+    auto& board = *restore->pasteboard;
+    auto result = board.replaceItems(restore->originalItems, restore->ownership.changeCount);
+    switch (result.kind) {
+    case Kind::written:
+        DirectTextInput::updatePendingDiagnostic(restore, DirectClipboardStatus::restoredLater);
+        DirectTextInput::dropPendingPasteboardRestore();
+        return;
+    case Kind::changed:
+        DirectTextInput::abandonPendingRestore(restore, DirectClipboardStatus::otherChangeKept);
+        return;
+    case Kind::mismatch:
+        restore->ownership = result.ownership;
+        break;
+    case Kind::unverifiable:
+        restore->ownership = { board.changeCount(), {} };
+        break;
+    case Kind::failedBeforeWrite:
+        break;
+    }
+    restore->restoreFailed = true;
+    if (lastChance) {
+        DirectTextInput::abandonPendingRestore(restore, DirectClipboardStatus::laterRestoreFailed);
+        return;
+    }
+    DirectTextInput::updatePendingDiagnostic(restore, DirectClipboardStatus::laterRestoreFailed);
+    schedulePoll(restore);
+}
 
 constexpr double pasteReadbackInterval = 0.03;
 constexpr double pasteVerificationWindow = 2.0;
@@ -34,11 +86,11 @@ void DirectInputOperation::startPaste()
             ? board.changeCount() == pending->ownership.changeCount
             : board.ownershipState(pending->ownership) != DirectPasteboardOwnershipState::changed;
         if (holds) {
-            clipboardStatus_ = "前の復元を保留中";
+            clipboardStatus_ = DirectClipboardStatus::previousRestorePending;
             return finish(Outcome::blocked(
                 "前の貼り付けの反映とクリップボード復元を確認中です。コピーを行うと次の入力を再開できます。"));
         }
-        DirectTextInput::abandonPendingRestore(pending, "別変更を保持");
+        DirectTextInput::abandonPendingRestore(pending, DirectClipboardStatus::otherChangeKept);
     }
 
     auto& keyboard = platform::keyboardEvents();
@@ -50,7 +102,7 @@ void DirectInputOperation::startPaste()
     std::int64_t count = board.changeCount();
     auto saved = board.readItems();
     if (!saved || board.changeCount() != count) {
-        clipboardStatus_ = "保存不可/変更検出";
+        clipboardStatus_ = DirectClipboardStatus::notSaved;
         return finish(Outcome::blocked("元のクリップボードを完全に保存できないため、入力を止めました。"));
     }
     clipboardSnapshot_ = DirectPasteboardOwnership { count, *saved };
@@ -62,7 +114,7 @@ void DirectInputOperation::startPaste()
     switch (result.kind) {
     case WriteKind::written: {
         clipboardOwnership_ = result.ownership;
-        clipboardStatus_ = "一時保存中";
+        clipboardStatus_ = DirectClipboardStatus::holdingText;
         if (DirectTextInput::isCurrent(target_, true) && baselineValueUnchanged() && target_.element) {
             DirectInputKeyboardChunk chunk { payload_, *down, *up, result.ownership };
             if (DirectTextInput::access().post(chunk, target_.pid, target_.element, base.selection)) {
@@ -76,13 +128,13 @@ void DirectInputOperation::startPaste()
     }
     case WriteKind::mismatch:
         clipboardOwnership_ = result.ownership;
-        clipboardStatus_ = "書込失敗";
+        clipboardStatus_ = DirectClipboardStatus::writeFailed;
         return finish(Outcome::blocked("クリップボードへの書き込みに失敗しました。"));
     case WriteKind::changed:
-        clipboardStatus_ = "別変更を保持";
+        clipboardStatus_ = DirectClipboardStatus::otherChangeKept;
         return finish(Outcome::blocked("クリップボードが変わったため、入力を止めました。"));
     case WriteKind::failedBeforeWrite:
-        clipboardStatus_ = "書込前に失敗";
+        clipboardStatus_ = DirectClipboardStatus::failedBeforeWrite;
         return finish(Outcome::blocked("クリップボードへ文章を準備できませんでした。"));
     case WriteKind::unverifiable:
         if (!holdClipboard(*saved, { board.changeCount(), {} }, true))
@@ -122,6 +174,108 @@ void DirectInputOperation::verifyPaste()
     finish(Outcome::uncertain("貼り付け後に入力先が変わり、結果を確認できません。文章を確認してください。"));
 }
 
+namespace DirectTextInput {
+
+const std::shared_ptr<DirectPendingPasteboardRestore>& pendingPasteboardRestore()
+{
+    return pasteState().pendingRestore;
+}
+
+void resetPasteState() { pasteState() = PasteState {}; }
+
+const std::optional<DirectUnrestoredClipboard>& unrestoredClipboard() { return pasteState().unrestored; }
+
+void setUnrestoredClipboardHandler(std::function<void(const DirectUnrestoredClipboard&)> handler)
+{
+    pasteState().unrestoredHandler = std::move(handler);
+}
+
+void keepUnrestored(std::vector<DirectPasteboardItem> items, std::optional<std::string> diagnostic)
+{
+    DirectUnrestoredClipboard kept { std::move(items), std::nullopt, std::move(diagnostic) };
+    for (const auto& item : kept.items)
+        for (const auto& representation : item.representations)
+            if (!kept.plainText && representation.type == platform::pasteboardTypeString)
+                kept.plainText = std::string(representation.data.begin(), representation.data.end());
+    pasteState().unrestored = kept;
+    if (pasteState().unrestoredHandler)
+        pasteState().unrestoredHandler(kept);
+}
+
+void deferPasteboardRestore(std::shared_ptr<DirectPendingPasteboardRestore> restore)
+{
+    // Only one restore can be pending; an older one's content must not vanish with it.
+    if (pasteState().pendingRestore && pasteState().pendingRestore != restore)
+        keepUnrestored(pasteState().pendingRestore->originalItems, pasteState().pendingRestore->diagnostic);
+    pasteState().pendingRestore = restore;
+    schedulePoll(restore);
+}
+
+void dropPendingPasteboardRestore() { pasteState().pendingRestore.reset(); }
+
+void abandonPendingRestore(const std::shared_ptr<DirectPendingPasteboardRestore>& restore, DirectClipboardStatus status)
+{
+    updatePendingDiagnostic(restore, status);
+    keepUnrestored(restore->originalItems, restore->diagnostic);
+    if (pasteState().pendingRestore == restore)
+        dropPendingPasteboardRestore();
+}
+
+void updatePendingDiagnostic(
+    const std::shared_ptr<DirectPendingPasteboardRestore>& restore, DirectClipboardStatus status)
+{
+    const auto& line = lastOperationDiagnostic();
+    if (!restore->diagnostic || !line || *line != *restore->diagnostic)
+        return;
+    static const std::regex field("clipboard=[^ /]+");
+    std::string patched = std::regex_replace(*line, field, "clipboard=" + std::string(clipboardStatusWord(status)));
+    restore->diagnostic = patched;
+    setLastOperationDiagnostic(std::move(patched));
+}
+
+void pollPendingPasteboardRestore(const std::shared_ptr<DirectPendingPasteboardRestore>& restore)
+{
+    if (pasteState().pendingRestore != restore)
+        return;
+    auto& board = *restore->pasteboard;
+    bool lastChance = platform::uptime() - restore->heldSince >= pendingRestoreLimit;
+    if (restore->restoreFailed) {
+        if (board.changeCount() != restore->ownership.changeCount)
+            DirectTextInput::abandonPendingRestore(restore, DirectClipboardStatus::otherChangeKept);
+        else
+            writeBack(restore, lastChance);
+        return;
+    }
+    switch (board.ownershipState(restore->ownership)) {
+    case DirectPasteboardOwnershipState::changed:
+        DirectTextInput::abandonPendingRestore(restore, DirectClipboardStatus::otherChangeKept);
+        return;
+    case DirectPasteboardOwnershipState::unreadable:
+        if (lastChance)
+            DirectTextInput::abandonPendingRestore(restore, DirectClipboardStatus::laterRestoreFailed);
+        else
+            schedulePoll(restore);
+        return;
+    case DirectPasteboardOwnershipState::owned:
+        break;
+    }
+    auto value = readText(restore->element, "AXValue");
+    auto selection = range(restore->element);
+    std::u16string payload = restore->payload;
+    bool shows = value && insertionContentRest(*value, restore->originalValue, restore->selection, payload)
+        && (*value != restore->originalValue
+            || (selection && selection->length == 0
+                && selection->location == restore->selection.location + utf16::length(payload)));
+    // Past the limit the paste key is long gone: the user's clipboard matters more than a late paste.
+    if (!shows && !lastChance) {
+        schedulePoll(restore);
+        return;
+    }
+    writeBack(restore, lastChance);
+}
+
+} // namespace DirectTextInput
+
 bool DirectInputOperation::holdClipboard(
     std::vector<DirectPasteboardItem> originalItems, DirectPasteboardOwnership ownership, bool restoreFailed)
 {
@@ -137,7 +291,7 @@ bool DirectInputOperation::holdClipboard(
     restore->payload = payload_;
     restore->restoreFailed = restoreFailed;
     restore->heldSince = platform::uptime();
-    clipboardStatus_ = restoreFailed ? "復元失敗保留" : "復元保留";
+    clipboardStatus_ = restoreFailed ? DirectClipboardStatus::restoreFailedHeld : DirectClipboardStatus::restorePending;
     deferredCleanup_ = restore;
     DirectTextInput::deferPasteboardRestore(restore);
     return true;
@@ -155,7 +309,7 @@ DirectInputOutcome DirectInputOperation::settleClipboard(DirectInputOutcome outc
     auto& board = DirectTextInput::pasteboard();
     auto state = board.ownershipState(ownership);
     if (state == DirectPasteboardOwnershipState::changed) {
-        clipboardStatus_ = "別変更を保持";
+        clipboardStatus_ = DirectClipboardStatus::otherChangeKept;
         DirectTextInput::keepUnrestored(std::move(snapshot.items), std::nullopt);
         return outcome;
     }
@@ -169,10 +323,10 @@ DirectInputOutcome DirectInputOperation::settleClipboard(DirectInputOutcome outc
     auto result = board.replaceItems(snapshot.items, ownership.changeCount);
     switch (result.kind) {
     case WriteKind::written:
-        clipboardStatus_ = "復元済";
+        clipboardStatus_ = DirectClipboardStatus::restored;
         return outcome;
     case WriteKind::changed:
-        clipboardStatus_ = "別変更を保持";
+        clipboardStatus_ = DirectClipboardStatus::otherChangeKept;
         DirectTextInput::keepUnrestored(std::move(snapshot.items), std::nullopt);
         return outcome;
     case WriteKind::mismatch:

@@ -1,5 +1,6 @@
-#include "insertion/DirectTextInput.h"
+#include "insertion/DirectInputReceipt.h"
 
+#include "insertion/DirectTextInput.h"
 #include "insertion/DirectUtf16.h"
 #include "platform/Dispatch.h"
 

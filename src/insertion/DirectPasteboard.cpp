@@ -2,6 +2,38 @@
 
 namespace veskaro {
 
+std::string_view clipboardStatusWord(DirectClipboardStatus status)
+{
+    using Status = DirectClipboardStatus;
+    switch (status) {
+    case Status::unused:
+        return "未使用";
+    case Status::holdingText:
+        return "一時保存中";
+    case Status::writeFailed:
+        return "書込失敗";
+    case Status::failedBeforeWrite:
+        return "書込前に失敗";
+    case Status::notSaved:
+        return "保存不可/変更検出";
+    case Status::otherChangeKept:
+        return "別変更を保持";
+    case Status::previousRestorePending:
+        return "前の復元を保留中";
+    case Status::restored:
+        return "復元済";
+    case Status::restorePending:
+        return "復元保留";
+    case Status::restoreFailedHeld:
+        return "復元失敗保留";
+    case Status::restoredLater:
+        return "遅延復元済";
+    case Status::laterRestoreFailed:
+        return "遅延復元失敗";
+    }
+    return {};
+}
+
 DirectPasteboardOwnershipState DirectInputPasteboardAccess::ownershipState(const DirectPasteboardOwnership& ownership)
 {
     if (changeCount() != ownership.changeCount)

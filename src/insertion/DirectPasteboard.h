@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 namespace veskaro {
@@ -34,6 +35,24 @@ enum class DirectPasteboardOwnershipState {
     changed,
     unreadable,
 };
+
+// What the paste path did with the clipboard, as the "clipboard=" field of the diagnostic line says.
+enum class DirectClipboardStatus {
+    unused, // the paste path did not run
+    holdingText, // the text is on the clipboard; the paste is under way
+    writeFailed, // the write read back wrong
+    failedBeforeWrite, // the clipboard item was refused while being prepared
+    notSaved, // the clipboard was not readable in full, or changed while being saved
+    otherChangeKept, // someone else changed the clipboard; their content stays
+    previousRestorePending, // refused because an earlier restore is still pending
+    restored, // put back when the operation finished
+    restorePending, // put back later, once the paste shows in the field
+    restoreFailedHeld, // putting back failed; the saved content is held
+    restoredLater, // put back later (patched into the line afterwards)
+    laterRestoreFailed, // putting back later failed (patched in afterwards)
+};
+
+std::string_view clipboardStatusWord(DirectClipboardStatus status);
 
 class DirectInputPasteboardAccess {
 public:

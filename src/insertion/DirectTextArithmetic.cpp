@@ -1,37 +1,11 @@
-#include "insertion/DirectTextInput.h"
+#include "insertion/DirectTextArithmetic.h"
+
 #include "insertion/DirectUtf16.h"
+#include "platform/TypeableText.h"
 
 namespace veskaro {
 
 using platform::AXRange;
-
-std::string_view rawValue(DirectInputStrategy strategy)
-{
-    switch (strategy) {
-    case DirectInputStrategy::selectedTextFirst:
-        return "AXSelectedText優先";
-    case DirectInputStrategy::unicodeFirst:
-        return "Unicode優先";
-    case DirectInputStrategy::automaticPaste:
-        return "自動貼付(元復元)";
-    }
-    return {};
-}
-
-std::optional<DirectInputStrategy> directInputStrategy(std::string_view raw)
-{
-    for (auto strategy : { DirectInputStrategy::selectedTextFirst, DirectInputStrategy::unicodeFirst,
-             DirectInputStrategy::automaticPaste })
-        if (rawValue(strategy) == raw)
-            return strategy;
-    return std::nullopt;
-}
-
-DirectLineBreaks lineBreaksForMode(std::string_view modeKey)
-{
-    return modeKey == "mail" || modeKey == "bullets" || modeKey == "minutes" ? DirectLineBreaks::keepWhenPasting
-                                                                             : DirectLineBreaks::replace;
-}
 
 namespace {
 
@@ -44,31 +18,13 @@ bool usable(const std::u16string& value, AXRange range)
         && utf16::isCharacterBoundary(value, range.location + range.length);
 }
 
-bool isControlOrFunctionKey(char32_t scalar)
-{
-    return scalar < 0x20 || (scalar >= 0x7F && scalar <= 0x9F) || scalar == 0x2028 || scalar == 0x2029
-        || (scalar >= 0xF700 && scalar <= 0xF747);
-}
-
 } // namespace
 
 namespace DirectTextInput {
 
 std::u16string prepareText(const std::u16string& text, DirectLineBreaks lineBreaks)
 {
-    bool keepLines = lineBreaks == DirectLineBreaks::keepWhenPasting;
-    std::u16string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char16_t unit = text[i];
-        if (unit == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
-            continue; // the line feed that follows stands for both
-        if (keepLines && (unit == u'\n' || unit == u'\r' || unit == 0x2028 || unit == 0x2029))
-            out.push_back(u'\n');
-        else
-            out.push_back(isControlOrFunctionKey(unit) ? u' ' : unit);
-    }
-    return out;
+    return platform::typeableText(text, lineBreaks == DirectLineBreaks::keepWhenPasting);
 }
 
 std::optional<std::u16string> replacement(const std::u16string& value, AXRange range, const std::u16string& text)

@@ -1,11 +1,11 @@
 #include "insertion/DirectTextInput.h"
 
+#include "insertion/DirectInputOperation.h"
 #include "insertion/DirectUtf16.h"
 #include "platform/Dispatch.h"
 
 #include <algorithm>
 #include <cctype>
-#include <regex>
 
 namespace veskaro {
 
@@ -19,9 +19,6 @@ struct EngineState {
     std::shared_ptr<DirectInputPasteboardAccess> pasteboard;
     std::string lastCaptureFailure;
     std::optional<std::string> lastOperationDiagnostic;
-    std::shared_ptr<DirectPendingPasteboardRestore> pendingRestore;
-    std::optional<DirectUnrestoredClipboard> unrestored;
-    std::function<void(const DirectUnrestoredClipboard&)> unrestoredHandler;
 };
 
 EngineState& state()
@@ -131,43 +128,6 @@ std::optional<DirectInputTarget> capture()
     return target;
 }
 
-void schedulePoll(const std::shared_ptr<DirectPendingPasteboardRestore>& restore)
-{
-    platform::mainQueue().asyncAfter(
-        pendingRestorePollInterval, [restore] { DirectTextInput::pollPendingPasteboardRestore(restore); });
-}
-
-void writeBack(const std::shared_ptr<DirectPendingPasteboardRestore>& restore, bool lastChance)
-{
-    using Kind = DirectPasteboardWriteResult::Kind;
-    auto& board = *restore->pasteboard;
-    auto result = board.replaceItems(restore->originalItems, restore->ownership.changeCount);
-    switch (result.kind) {
-    case Kind::written:
-        DirectTextInput::updatePendingDiagnostic(restore, "遅延復元済");
-        DirectTextInput::dropPendingPasteboardRestore();
-        return;
-    case Kind::changed:
-        DirectTextInput::abandonPendingRestore(restore, "別変更を保持");
-        return;
-    case Kind::mismatch:
-        restore->ownership = result.ownership;
-        break;
-    case Kind::unverifiable:
-        restore->ownership = { board.changeCount(), {} };
-        break;
-    case Kind::failedBeforeWrite:
-        break;
-    }
-    restore->restoreFailed = true;
-    if (lastChance) {
-        DirectTextInput::abandonPendingRestore(restore, "遅延復元失敗");
-        return;
-    }
-    DirectTextInput::updatePendingDiagnostic(restore, "遅延復元失敗");
-    schedulePoll(restore);
-}
-
 } // namespace
 
 namespace DirectTextInput {
@@ -175,7 +135,8 @@ namespace DirectTextInput {
 DirectInputAccess& access()
 {
     if (!state().access)
-        state().access = std::make_shared<DirectInputLiveAccess>();
+        state().access
+            = std::make_shared<DirectInputLiveAccess>([]() -> DirectInputPasteboardAccess& { return pasteboard(); });
     return *state().access;
 }
 
@@ -194,12 +155,15 @@ void setPasteboard(std::shared_ptr<DirectInputPasteboardAccess> replacement)
     state().pasteboard = std::move(replacement);
 }
 
-void resetState() { state() = EngineState {}; }
+void resetState()
+{
+    state() = EngineState {};
+    resetPasteState();
+}
 
 const std::string& lastCaptureFailure() { return state().lastCaptureFailure; }
 const std::optional<std::string>& lastOperationDiagnostic() { return state().lastOperationDiagnostic; }
 void setLastOperationDiagnostic(std::optional<std::string> line) { state().lastOperationDiagnostic = std::move(line); }
-const std::shared_ptr<DirectPendingPasteboardRestore>& pendingPasteboardRestore() { return state().pendingRestore; }
 
 std::optional<DirectInputTarget> captureTarget()
 {
@@ -234,102 +198,21 @@ std::optional<std::u16string> readText(const AXUIElement& element, const std::st
     return text ? std::optional(utf16::fromUtf8(*text)) : std::nullopt;
 }
 
-std::optional<AXRange> range(const AXUIElement& element)
+std::optional<AXRange> range(const AXUIElement& element) { return selectedTextRange(access(), element); }
+
+void insert(std::string text, DirectInputTarget target, std::function<void(DirectInputOutcome)> completion,
+    DirectLineBreaks lineBreaks)
 {
-    auto value = access().read(element, "AXSelectedTextRange");
-    const auto* found = value ? std::get_if<AXRange>(&*value) : nullptr;
-    if (!found || found->location < 0 || found->length < 0)
-        return std::nullopt;
-    return *found;
-}
-
-const std::optional<DirectUnrestoredClipboard>& unrestoredClipboard() { return state().unrestored; }
-
-void setUnrestoredClipboardHandler(std::function<void(const DirectUnrestoredClipboard&)> handler)
-{
-    state().unrestoredHandler = std::move(handler);
-}
-
-void keepUnrestored(std::vector<DirectPasteboardItem> items, std::optional<std::string> diagnostic)
-{
-    DirectUnrestoredClipboard kept { std::move(items), std::nullopt, std::move(diagnostic) };
-    for (const auto& item : kept.items)
-        for (const auto& representation : item.representations)
-            if (!kept.plainText && representation.type == platform::pasteboardTypeString)
-                kept.plainText = std::string(representation.data.begin(), representation.data.end());
-    state().unrestored = kept;
-    if (state().unrestoredHandler)
-        state().unrestoredHandler(kept);
-}
-
-void deferPasteboardRestore(std::shared_ptr<DirectPendingPasteboardRestore> restore)
-{
-    // Only one restore can be pending; an older one's content must not vanish with it.
-    if (state().pendingRestore && state().pendingRestore != restore)
-        keepUnrestored(state().pendingRestore->originalItems, state().pendingRestore->diagnostic);
-    state().pendingRestore = restore;
-    schedulePoll(restore);
-}
-
-void dropPendingPasteboardRestore() { state().pendingRestore.reset(); }
-
-void abandonPendingRestore(const std::shared_ptr<DirectPendingPasteboardRestore>& restore, const std::string& status)
-{
-    updatePendingDiagnostic(restore, status);
-    keepUnrestored(restore->originalItems, restore->diagnostic);
-    if (state().pendingRestore == restore)
-        dropPendingPasteboardRestore();
-}
-
-void updatePendingDiagnostic(const std::shared_ptr<DirectPendingPasteboardRestore>& restore, const std::string& status)
-{
-    auto& line = state().lastOperationDiagnostic;
-    if (!restore->diagnostic || !line || *line != *restore->diagnostic)
-        return;
-    static const std::regex field("clipboard=[^ /]+");
-    *line = std::regex_replace(*line, field, "clipboard=" + status);
-    restore->diagnostic = *line;
-}
-
-void pollPendingPasteboardRestore(const std::shared_ptr<DirectPendingPasteboardRestore>& restore)
-{
-    if (state().pendingRestore != restore)
-        return;
-    auto& board = *restore->pasteboard;
-    bool lastChance = platform::uptime() - restore->heldSince >= pendingRestoreLimit;
-    if (restore->restoreFailed) {
-        if (board.changeCount() != restore->ownership.changeCount)
-            DirectTextInput::abandonPendingRestore(restore, "別変更を保持");
-        else
-            writeBack(restore, lastChance);
-        return;
-    }
-    switch (board.ownershipState(restore->ownership)) {
-    case DirectPasteboardOwnershipState::changed:
-        DirectTextInput::abandonPendingRestore(restore, "別変更を保持");
-        return;
-    case DirectPasteboardOwnershipState::unreadable:
-        if (lastChance)
-            DirectTextInput::abandonPendingRestore(restore, "遅延復元失敗");
-        else
-            schedulePoll(restore);
-        return;
-    case DirectPasteboardOwnershipState::owned:
-        break;
-    }
-    auto value = readText(restore->element, "AXValue");
-    auto selection = range(restore->element);
-    std::u16string payload = restore->payload;
-    bool shows = value && insertionContentRest(*value, restore->originalValue, restore->selection, payload)
-        && (*value != restore->originalValue
-            || (selection && selection->length == 0
-                && selection->location == restore->selection.location + utf16::length(payload)));
-    // Past the limit the paste key is long gone: the user's clipboard matters more than a late paste.
-    if (!shows && !lastChance) {
-        schedulePoll(restore);
-        return;
-    }
-    writeBack(restore, lastChance);
+    auto run = [text = std::move(text), target = std::move(target), completion = std::move(completion),
+                   lineBreaks]() mutable {
+        auto operation = std::make_shared<DirectInputOperation>(
+            utf16::fromUtf8(text), std::move(target), std::move(completion), lineBreaks);
+        operation->start();
+    };
+    if (platform::isMainThread())
+        run();
+    else
+        platform::mainQueue().async(std::move(run));
 }
 
 } // namespace DirectTextInput

@@ -10,8 +10,9 @@ namespace veskaro::platform {
 class SecureInput {
 public:
     virtual ~SecureInput() = default;
-    // True while secure keyboard entry is on anywhere in the session. When the state cannot be
-    // determined, answer true (refusing to type is the safe side).
+    // True while secure keyboard entry is on anywhere in the session. Only positive evidence counts
+    // (a locked screen, a focused password field): a check that cannot answer is not evidence, and
+    // answering must not wait, as it is asked at every key press.
     virtual bool isSecureEventInputEnabled() = 0;
 };
 

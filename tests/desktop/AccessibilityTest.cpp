@@ -1,16 +1,19 @@
 // AT-SPI accessibility, the frontmost application and secure input against real GTK 3 and Qt fields in
 // other processes.
 #include "DesktopChildren.h"
+#include "Polling.h"
 #include "platform/linux/AtspiAccessibility.h"
 #include "platform/linux/EwmhFrontmostApplication.h"
 #include "platform/linux/LinuxSecureInput.h"
 
+#include <QCoreApplication>
 #include <QString>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <csignal>
+#include <functional>
 #include <thread>
 #include <unistd.h>
 
@@ -131,19 +134,23 @@ TEST_P(PasswordField, IsProtectedAndTurnsSecureInputOn)
 INSTANTIATE_TEST_SUITE_P(Toolkits, PasswordField, ::testing::Values("gtk password", "qt password"),
     [](const auto& test) { return std::string(test.param).substr(0, test.param[0] == 'g' ? 3 : 2); });
 
-TEST_F(FieldWindow, AnApplicationThatDoesNotAnswerCostsAtMostTheMessagingTimeout)
+// One call waits for the stopped application; after that its calls fail at once, work given up on is
+// dropped (the write never arrives), and the application is back as soon as it answers.
+TEST_F(FieldWindow, AnApplicationThatStopsAnsweringCostsOneTimeoutAndIsBackOnceItAnswers)
 {
     open("gtk entry");
     AXUIElement element = focusedElement();
     ASSERT_TRUE(element);
     ::kill(window->pid(), SIGSTOP);
     EXPECT_EQ(ax.copyAttributeValue(element, "AXValue").error, AXError::cannotComplete);
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(ax.copyAttributeValue(element, "AXRole").error, AXError::cannotComplete);
     EXPECT_EQ(ax.setAttributeValue(element, "AXSelectedText", std::string("x")), AXError::cannotComplete);
+    EXPECT_FALSE(ax.isAttributeSettable(element, "AXSelectedText").settable);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 300ms) << "calls to a silent application wait again";
     ::kill(window->pid(), SIGCONT);
-    bool answered = false;
-    for (int attempt = 0; attempt < 50 && !answered; ++attempt)
-        answered = ax.copyAttributeValue(element, "AXValue").error == AXError::success;
-    EXPECT_TRUE(answered);
+    EXPECT_TRUE(eventually([&] { return ax.copyAttributeValue(element, "AXValue").error == AXError::success; }, 5s));
+    EXPECT_FALSE(window->waitFor("text\tgtk entry", 500ms)) << "a write given up on arrived late";
 }
 
 TEST_F(FieldWindow, TheFrontmostApplicationIsNamedFromItsWindowClass)
@@ -162,45 +169,65 @@ class ScreenSaverStandIn {
 public:
     explicit ScreenSaverStandIn(const std::string& code)
     {
-        std::string add = "dbus-send --session --print-reply --dest=org.gnome.ScreenSaver /org/gnome/ScreenSaver "
-                          "org.freedesktop.DBus.Mock.AddMethod string:org.gnome.ScreenSaver string:GetActive "
-                          "string: string:b 'string:"
-            + code + "' >/dev/null 2>&1";
-        for (int attempt = 0; attempt < 100 && !ready_; ++attempt) {
-            ready_ = std::system(add.c_str()) == 0;
-            if (!ready_)
-                std::this_thread::sleep_for(50ms);
-        }
+        ready_ = eventually(
+            [&] {
+                return mock(
+                    "AddMethod string:org.gnome.ScreenSaver string:GetActive string: string:b 'string:" + code + "'");
+            },
+            5s);
     }
     bool ready() const { return ready_; }
+    void stop() { mock_.stop(); }
+    bool emitActiveChanged(bool active)
+    {
+        // dbus-send cannot build the array of variants EmitSignal takes.
+        std::string command = std::string(VESKARO_SYSTEM_PYTHON)
+            + " -c 'import dbus; dbus.SessionBus().get_object(\"org.gnome.ScreenSaver\", \"/org/gnome/ScreenSaver\")"
+              ".EmitSignal(\"org.gnome.ScreenSaver\", \"ActiveChanged\", \"b\", ["
+            + (active ? "True" : "False") + "], dbus_interface=\"org.freedesktop.DBus.Mock\")'";
+        return std::system(command.c_str()) == 0;
+    }
 
 private:
+    static bool mock(const std::string& call)
+    {
+        std::string command = "dbus-send --session --print-reply --dest=org.gnome.ScreenSaver /org/gnome/ScreenSaver "
+                              "org.freedesktop.DBus.Mock."
+            + call + " >/dev/null 2>&1";
+        return std::system(command.c_str()) == 0;
+    }
+
     ChildProcess mock_ { { VESKARO_SYSTEM_PYTHON, "-m", "dbusmock", "org.gnome.ScreenSaver", "/org/gnome/ScreenSaver",
         "org.gnome.ScreenSaver" } };
     bool ready_ = false;
 };
 
-TEST(ScreenLock, TheSessionsScreenSaverDecidesAndOneThatDoesNotAnswerCountsAsLocked)
+// The lock comes from what the screen saver says, when it appears and whenever it changes; asking
+// never waits, and a screen saver that does not answer is no evidence of a lock.
+TEST(ScreenLock, FollowsTheScreenSaverAndTakesOnlyAnAnswerAsEvidence)
 {
     AtspiAccessibility ax;
-    EXPECT_EQ(LinuxSecureInput(&ax).screenLocked(), false) << "without a screen saver nothing is locked";
-    struct Case {
-        const char* code;
-        std::optional<bool> locked;
-    } cases[] = {
-        { "ret = True", true },
-        { "ret = False", false },
-        { "import time; time.sleep(1); ret = True", std::nullopt },
-    };
-    for (const auto& c : cases) {
-        ScreenSaverStandIn saver(c.code);
+    EXPECT_EQ(LinuxSecureInput(&ax).screenLocked(), std::nullopt) << "without a screen saver nobody says anything";
+    EXPECT_FALSE(LinuxSecureInput(&ax).isSecureEventInputEnabled());
+    {
+        ScreenSaverStandIn saver("ret = True");
         ASSERT_TRUE(saver.ready());
         LinuxSecureInput secure(&ax);
-        EXPECT_EQ(secure.screenLocked(), c.locked) << c.code;
-        if (c.locked != false) {
-            EXPECT_TRUE(secure.isSecureEventInputEnabled()) << c.code;
-        }
+        EXPECT_TRUE(eventually([&] { return secure.screenLocked() == true; }, 5s)) << "the answer to GetActive";
+        EXPECT_TRUE(secure.isSecureEventInputEnabled());
+        ASSERT_TRUE(saver.emitActiveChanged(false));
+        EXPECT_TRUE(eventually([&] { return secure.screenLocked() == false; }, 5s)) << "ActiveChanged(false)";
+        EXPECT_FALSE(secure.isSecureEventInputEnabled());
+        saver.stop();
+        EXPECT_TRUE(eventually([&] { return secure.screenLocked() == std::nullopt; }, 5s)) << "the screen saver went";
     }
+
+    ScreenSaverStandIn silent("import time; time.sleep(1); ret = True");
+    ASSERT_TRUE(silent.ready());
+    LinuxSecureInput fresh(&ax);
+    settle(1500ms);
+    EXPECT_NE(fresh.screenLocked(), true) << "a GetActive that timed out counted as locked";
+    EXPECT_FALSE(fresh.isSecureEventInputEnabled());
 }
 
 TEST(WindowClass, MapsTheKnownApplicationsAndLowerCasesTheRest)

@@ -11,10 +11,10 @@ namespace veskaro::desktoptest {
 // The Linux backends text insertion reaches the desktop through, installed while this object lives:
 // the insertion part of the platform object, for tests and benchmarks of the engine alone.
 struct InsertionBackends {
-    platform::linux_impl::AtspiAccessibility accessibility;
-    platform::ScopedInstall<platform::Accessibility> accessibilityInstalled { accessibility };
     platform::linux_impl::EwmhFrontmostApplication frontmost;
     platform::ScopedInstall<platform::FrontmostApplication> frontmostInstalled { frontmost };
+    platform::linux_impl::AtspiAccessibility accessibility { &frontmost };
+    platform::ScopedInstall<platform::Accessibility> accessibilityInstalled { accessibility };
     platform::linux_impl::XTestKeyboardEvents keyboard;
     platform::ScopedInstall<platform::KeyboardEvents> keyboardInstalled { keyboard };
     platform::linux_impl::X11Pasteboard pasteboard;

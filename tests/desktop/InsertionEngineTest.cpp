@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <map>
 
 namespace veskaro::desktoptest {
@@ -134,6 +135,24 @@ TEST_P(PasteInto, PastesAndPutsTheUsersClipboardBackByteForByte)
 
 INSTANTIATE_TEST_SUITE_P(Toolkits, PasteInto, ::testing::Values("gtk entry", "qt text"),
     [](const auto& test) { return std::string(test.param).substr(0, std::string(test.param).find(' ')); });
+
+// A stopped application costs one capture its budget (one messaging timeout, not a timeout per call),
+// and once it runs again the next capture finds the field and the text goes in.
+TEST_F(Engine, AStoppedApplicationFailsOneCaptureWithinItsBudgetAndIsWrittenOnceItRuns)
+{
+    open("gtk entry");
+    ASSERT_TRUE(spinUntil([] { return DirectTextInput::captureTarget().has_value(); }));
+    ::kill(window->pid(), SIGSTOP);
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(DirectTextInput::captureTarget());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1s) << DirectTextInput::lastCaptureFailure();
+    ::kill(window->pid(), SIGCONT);
+    EXPECT_TRUE(spinUntil([] { return DirectTextInput::captureTarget().has_value(); }, 2s));
+    auto outcome = insert("再開後の文");
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(outcome->kind, Kind::inserted) << outcome->message << " / " << diagnostic();
+    EXPECT_EQ(waitForFieldText(*window, name, "再開後の文"), "再開後の文");
+}
 
 TEST_F(Engine, APasswordFieldIsRefusedAndGetsNothing)
 {

@@ -32,8 +32,10 @@ void RealApplication::SetUp()
         std::vector<std::pair<std::string, std::string>> {
             { "VESKARO_API_BASE", service.baseUrl() }, { "DBUS_SESSION_BUS_ADDRESS", bus->address() } });
     ASSERT_TRUE(keyboard.startedWithGrab(app->pid(), keyD, controlAlt)) << "⌃⌥D not grabbed";
-    // The entry opens after the application's own windows, so that it has the focus.
+    // Fields open after the application's own windows, so that they have the focus.
     std::this_thread::sleep_for(1s);
+    if (!openEntry)
+        return;
     window = std::make_unique<ChildProcess>(fieldWindow("gtk entry"));
     ASSERT_TRUE(window->waitFor("focused", 20s));
 }

@@ -32,7 +32,8 @@ protected:
     // The application's floating bar, as it is on the screen now.
     std::optional<XServer::Window> floatingBar();
 
-    const std::string spoken = "音声で入力した日本語の文章です。";
+    std::string spoken = "音声で入力した日本語の文章です。";
+    bool openEntry = true; // a GTK entry opens and takes the focus at set-up
     const std::uint16_t controlAlt = XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1;
     test::TestDictationService service;
     XServer keyboard;

@@ -1,17 +1,32 @@
 #include "platform/linux/AtspiAccessibility.h"
 
-#include "platform/linux/CHandle.h"
-#include "platform/linux/XcbUtil.h"
-
+// GLib's headers name a field `signals`, which Qt's headers define away: they come first.
 #include <atspi/atspi.h>
+#include <dbus/dbus.h>
 #include <gio/gio.h>
 
+#include "platform/Dispatch.h"
+#include "platform/KeyboardEvents.h"
+#include "platform/SecureInput.h"
+#include "platform/TypeableText.h"
+#include "platform/linux/AtspiAccessibilityText.h"
+#include "platform/linux/CHandle.h"
+#include "platform/linux/EwmhFrontmostApplication.h"
+#include "platform/linux/Logging.h"
+#include "platform/linux/XcbUtil.h"
+
+#include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <cstring>
 #include <functional>
 #include <future>
 #include <map>
+#include <mutex>
+#include <set>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace veskaro::platform::linux_impl {
 
@@ -22,6 +37,7 @@ using Clock = std::chrono::steady_clock;
 template <class T> using GRef = CHandle<T, g_object_unref>;
 template <class T> using GMemory = CHandle<T, g_free>;
 using GErrorPtr = CHandle<GError, g_error_free>;
+using StateSet = GRef<AtspiStateSet>;
 
 // Collects the GError of one libatspi call.
 class ErrorSlot {
@@ -40,73 +56,168 @@ std::string take(gchar* text)
     return owned ? std::string(owned.get()) : std::string();
 }
 
-// Code points of UTF-8 text; invalid sequences become U+FFFD.
-std::u32string decodeUtf8(const std::string& text)
-{
-    std::u32string out;
-    for (std::size_t i = 0; i < text.size();) {
-        unsigned char lead = text[i];
-        int extra = lead < 0x80 ? 0 : (lead >> 5) == 6 ? 1 : (lead >> 4) == 14 ? 2 : (lead >> 3) == 30 ? 3 : -1;
-        char32_t scalar = extra == 0 ? lead : extra == 1 ? lead & 0x1f : extra == 2 ? lead & 0x0f : lead & 0x07;
-        bool valid = extra >= 0 && i + std::size_t(extra) < text.size() + (extra == 0 ? 1 : 0);
-        for (int k = 1; valid && k <= extra; ++k) {
-            unsigned char next = text[i + std::size_t(k)];
-            valid = (next & 0xc0) == 0x80;
-            scalar = (scalar << 6) | (next & 0x3f);
-        }
-        if (valid && (scalar > 0x10ffff || (scalar >= 0xd800 && scalar <= 0xdfff)))
-            valid = false;
-        out.push_back(valid ? scalar : 0xfffd);
-        i += valid ? std::size_t(extra) + 1 : 1;
+double now() { return std::chrono::duration<double>(Clock::now().time_since_epoch()).count(); }
+
+std::int32_t ownPid() { return std::int32_t(::getpid()); }
+
+struct Deadline {
+    Clock::time_point end;
+    static Deadline after(double seconds)
+    {
+        return { Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds)) };
     }
-    return out;
+    bool passed() const { return Clock::now() > end; }
+};
+
+GRef<AtspiAccessible> retain(AtspiAccessible* accessible)
+{
+    return GRef<AtspiAccessible>(ATSPI_ACCESSIBLE(g_object_ref(accessible)));
 }
 
-std::string encodeUtf8(std::u32string_view scalars)
+std::string busOf(AtspiAccessible* accessible)
 {
-    std::string out;
-    for (char32_t c : scalars) {
-        if (c < 0x80) {
-            out.push_back(char(c));
-        } else if (c < 0x800) {
-            out.push_back(char(0xc0 | (c >> 6)));
-            out.push_back(char(0x80 | (c & 0x3f)));
-        } else if (c < 0x10000) {
-            out.push_back(char(0xe0 | (c >> 12)));
-            out.push_back(char(0x80 | ((c >> 6) & 0x3f)));
-            out.push_back(char(0x80 | (c & 0x3f)));
-        } else {
-            out.push_back(char(0xf0 | (c >> 18)));
-            out.push_back(char(0x80 | ((c >> 12) & 0x3f)));
-            out.push_back(char(0x80 | ((c >> 6) & 0x3f)));
-            out.push_back(char(0x80 | (c & 0x3f)));
-        }
+    AtspiApplication* application = ATSPI_OBJECT(accessible)->app;
+    return application && application->bus_name ? application->bus_name : "";
+}
+
+std::string pathOf(AtspiAccessible* accessible)
+{
+    const char* path = ATSPI_OBJECT(accessible)->path;
+    return path ? path : "";
+}
+
+bool same(AtspiAccessible* a, AtspiAccessible* b) { return a == b || (busOf(a) == busOf(b) && pathOf(a) == pathOf(b)); }
+
+} // namespace
+
+// Which applications (by unique bus name) stopped answering. Shared by the callers and the worker.
+class Silence {
+public:
+    bool silent(const std::string& bus) const
+    {
+        std::lock_guard lock(mutex_);
+        return silent_.contains(bus);
     }
-    return out;
+    // True when the application counted as answering until now.
+    bool mark(const std::string& bus)
+    {
+        std::lock_guard lock(mutex_);
+        return !bus.empty() && silent_.insert(bus).second;
+    }
+    void clear(const std::string& bus)
+    {
+        std::lock_guard lock(mutex_);
+        silent_.erase(bus);
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::set<std::string> silent_;
+};
+
+namespace {
+
+// --- Everything in this namespace runs on the worker. ---
+
+std::optional<std::int32_t> pidOf(AtspiAccessible* accessible)
+{
+    // A unique bus name belongs to one connection, so to one process, for good.
+    static std::map<std::string, std::int32_t> known;
+    std::string bus = busOf(accessible);
+    if (auto found = known.find(bus); found != known.end() && !bus.empty())
+        return found->second;
+    ErrorSlot error;
+    guint pid = atspi_accessible_get_process_id(accessible, error.out());
+    if (error.failed() || pid == 0)
+        return std::nullopt;
+    if (!bus.empty() && bus[0] == ':')
+        known[bus] = std::int32_t(pid);
+    return std::int32_t(pid);
 }
 
-// UTF-16 units before the character offset (clamped to the text).
-std::int64_t unitsBefore(const std::u32string& text, std::int64_t characters)
+// The states as libatspi keeps them: fetched once, then kept current by the state-changed events the
+// worker listens to.
+StateSet statesOf(AtspiAccessible* accessible) { return StateSet(atspi_accessible_get_state_set(accessible)); }
+
+bool hasState(AtspiAccessible* accessible, AtspiStateType state)
 {
-    std::int64_t units = 0;
-    for (std::int64_t i = 0; i < characters && i < std::int64_t(text.size()); ++i)
-        units += text[std::size_t(i)] >= 0x10000 ? 2 : 1;
-    return units;
+    StateSet states = statesOf(accessible);
+    return states && atspi_state_set_contains(states.get(), state);
 }
 
-// The character offset at a UTF-16 offset; nothing when it is out of range or splits a pair.
-std::optional<std::int64_t> charactersBefore(const std::u32string& text, std::int64_t units)
+AtspiRole roleOf(AtspiAccessible* accessible)
 {
-    if (units < 0)
-        return std::nullopt;
-    std::int64_t at = 0;
-    std::int64_t characters = 0;
-    while (at < units && characters < std::int64_t(text.size()))
-        at += text[std::size_t(characters++)] >= 0x10000 ? 2 : 1;
-    if (at != units)
-        return std::nullopt;
-    return characters;
+    ErrorSlot error;
+    AtspiRole role = atspi_accessible_get_role(accessible, error.out());
+    return error.failed() ? ATSPI_ROLE_INVALID : role;
 }
+
+// Whether `container` is an ancestor of `node`.
+bool contains(AtspiAccessible* container, AtspiAccessible* node)
+{
+    if (busOf(container) != busOf(node))
+        return false;
+    GRef<AtspiAccessible> at = retain(node);
+    for (int depth = 0; depth < 64; ++depth) {
+        ErrorSlot error;
+        GRef<AtspiAccessible> parent(atspi_accessible_get_parent(at.get(), error.out()));
+        if (!parent)
+            return false;
+        if (same(parent.get(), container))
+            return true;
+        at = std::move(parent);
+    }
+    return false;
+}
+
+// The objects that announced focus and have not lost it, oldest first. A container that announces
+// focus while a descendant holds it goes to the front, so the descendant stays the focused one.
+class FocusTracker {
+public:
+    static constexpr std::size_t maximumEntries = 16;
+
+    void gained(AtspiAccessible* object)
+    {
+        lost(object);
+        bool container = false;
+        for (const auto& entry : entries_)
+            container = container || contains(object, entry.get());
+        if (container)
+            entries_.insert(entries_.begin(), retain(object));
+        else
+            entries_.push_back(retain(object));
+        if (entries_.size() > maximumEntries)
+            entries_.erase(entries_.begin());
+    }
+
+    void lost(AtspiAccessible* object)
+    {
+        std::erase_if(entries_, [&](const GRef<AtspiAccessible>& entry) { return same(entry.get(), object); });
+    }
+
+    // The focused object of the process, or of any process but ours; entries that lost the state
+    // without telling (a closed dialog) are dropped on the way.
+    AtspiAccessible* current(std::optional<std::int32_t> pid)
+    {
+        for (auto it = entries_.rbegin(); it != entries_.rend();) {
+            AtspiAccessible* entry = it->get();
+            auto owner = pidOf(entry);
+            if (!owner || *owner == ownPid() || (pid && owner != pid)) {
+                ++it;
+                continue;
+            }
+            if (hasState(entry, ATSPI_STATE_FOCUSED) && !hasState(entry, ATSPI_STATE_DEFUNCT))
+                return entry;
+            it = std::reverse_iterator(entries_.erase(std::next(it).base()));
+        }
+        return nullptr;
+    }
+
+    AtspiAccessible* newest() const { return entries_.empty() ? nullptr : entries_.back().get(); }
+
+private:
+    std::vector<GRef<AtspiAccessible>> entries_;
+};
 
 } // namespace
 
@@ -123,6 +234,8 @@ public:
     bool isCurrent() const { return std::this_thread::get_id() == threadId_; }
     // False when there was no accessibility bus to connect to at start.
     bool available() const { return available_; }
+    Silence& silence() { return silence_; }
+    bool passwordFocused() const { return passwordFocused_; }
 
     void post(std::function<void()> task)
     {
@@ -136,22 +249,79 @@ public:
             heap, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
     }
 
-    // Runs the work on the worker and waits at most `seconds` for its answer.
+    // Runs the work on the worker and waits at most `seconds` for its answer. Work whose caller has
+    // given up by the time the worker reaches it is not run.
     template <class R> std::optional<R> run(double seconds, std::function<R()> work)
     {
         if (isCurrent())
             return work();
-        auto promise = std::make_shared<std::promise<R>>();
-        auto future = promise->get_future();
-        post([promise, work = std::move(work)] { promise->set_value(work()); });
-        auto bound = std::chrono::duration<double>(seconds);
-        if (future.wait_for(bound) != std::future_status::ready)
+        struct Pending {
+            std::mutex mutex;
+            std::condition_variable done;
+            std::optional<R> result;
+            bool abandoned = false;
+        };
+        auto pending = std::make_shared<Pending>();
+        post([pending, work = std::move(work)] {
+            {
+                std::lock_guard lock(pending->mutex);
+                if (pending->abandoned)
+                    return;
+            }
+            R result = work();
+            {
+                std::lock_guard lock(pending->mutex);
+                pending->result = std::move(result);
+            }
+            pending->done.notify_all();
+        });
+        std::unique_lock lock(pending->mutex);
+        if (!pending->done.wait_for(
+                lock, std::chrono::duration<double>(seconds), [&] { return pending->result.has_value(); })) {
+            pending->abandoned = true;
             return std::nullopt;
-        return future.get();
+        }
+        return std::move(pending->result);
     }
 
+    // Called when a call to the application timed out: later calls fail at once until a ping is
+    // answered. Any thread.
+    void noteSilent(const std::string& bus, const char* waitedFor)
+    {
+        if (!silence_.mark(bus))
+            return;
+        qCDebug(logAtspi) << "AT-SPI:" << bus.c_str() << "did not answer" << waitedFor
+                          << "in time; its calls fail at once until it answers a ping";
+        post([this, bus] { probe(bus); });
+    }
+
+    // --- Worker thread only. ---
     AtspiAccessible* desktop() const { return desktop_; }
-    AtspiAccessible* lastFocused() const { return lastFocused_.get(); }
+    FocusTracker& focus() { return focus_; }
+
+    TextCounting countingFor(AtspiAccessible* accessible)
+    {
+        std::string bus = busOf(accessible);
+        if (auto found = counting_.find(bus); found != counting_.end())
+            return found->second;
+        AtspiApplication* application = ATSPI_OBJECT(accessible)->app;
+        TextCounting counting;
+        if (application && application->root) {
+            counting = countingOf(take(atspi_accessible_get_toolkit_name(application->root, nullptr)),
+                take(atspi_accessible_get_name(application->root, nullptr)));
+        }
+        counting_[bus] = counting;
+        return counting;
+    }
+    void learnCounting(AtspiAccessible* accessible, bool offsetsInUtf16)
+    {
+        auto& counting = counting_[busOf(accessible)];
+        if (counting.offsetsInUtf16 == offsetsInUtf16)
+            return;
+        qCDebug(logAtspi) << "AT-SPI:" << busOf(accessible).c_str() << "counts offsets in"
+                          << (offsetsInUtf16 ? "UTF-16 units" : "characters");
+        counting.offsetsInUtf16 = offsetsInUtf16;
+    }
 
 private:
     AtspiWorker()
@@ -172,18 +342,21 @@ private:
             }
             atspi_set_main_context(context_);
             atspi_set_timeout(AtspiAccessibility::busTimeoutMs, AtspiAccessibility::busTimeoutMs * 10);
-            // libatspi caches states and children and keeps them up to date only from the events we
-            // listen to; reads that depend on states clear the cache of the object they start from.
             desktop_ = atspi_get_desktop(0);
+            watchDirectConnections();
+            // State changes, so that libatspi's cached states stay current and the focus is known
+            // without asking.
             AtspiEventListener* listener = atspi_event_listener_new(
                 [](AtspiEvent* event, void* data) {
-                    auto* self = static_cast<AtspiWorker*>(data);
-                    if (event->detail1 == 1 && event->source)
-                        self->lastFocused_.reset(ATSPI_ACCESSIBLE(g_object_ref(event->source)));
+                    static_cast<AtspiWorker*>(data)->stateChanged(event);
                     g_boxed_free(ATSPI_TYPE_EVENT, event);
                 },
                 this, nullptr);
-            atspi_event_listener_register(listener, "object:state-changed:focused", nullptr);
+            // Applications send only the events someone listens to: just the states read here.
+            for (const char* state :
+                { "focused", "enabled", "sensitive", "editable", "multi-line", "defunct", "selectable-text", "active" })
+                atspi_event_listener_register(
+                    listener, (std::string("object:state-changed:") + state).c_str(), nullptr);
             GMainLoop* loop = g_main_loop_new(context_, false);
             ready.set_value();
             g_main_loop_run(loop);
@@ -191,11 +364,149 @@ private:
         started.wait();
     }
 
+    // libatspi attaches its direct connections to applications to the process's default GLib context,
+    // which Qt's main thread runs, so that their messages would reach libatspi on two threads. Each is
+    // moved to the worker's context as soon as it appears: the main thread stops at once (the move
+    // goes ahead of anything else it has to do, before the connection's first answer can have come
+    // in), and the worker moves it while neither thread can be using it.
+    static constexpr auto moveWait = std::chrono::seconds(2);
+
+    void watchDirectConnections()
+    {
+        dbus_connection_allocate_data_slot(&movedSlot_);
+        static GSourceFuncs funcs { [](GSource* source, gint* timeout) -> gboolean {
+                                       *timeout = -1;
+                                       reinterpret_cast<WatchSource*>(source)->worker->moveDirectConnections();
+                                       return false;
+                                   },
+            nullptr, [](GSource*, GSourceFunc, gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr, nullptr,
+            nullptr };
+        GSource* source = g_source_new(&funcs, sizeof(WatchSource));
+        reinterpret_cast<WatchSource*>(source)->worker = this;
+        g_source_attach(source, context_);
+        g_source_unref(source);
+    }
+    struct WatchSource {
+        GSource source;
+        AtspiWorker* worker;
+    };
+
+    void moveDirectConnections()
+    {
+        if (!desktop_ || !desktop_->children)
+            return;
+        for (guint i = 0; i < desktop_->children->len; ++i)
+            moveDirectConnection(ATSPI_OBJECT(g_ptr_array_index(desktop_->children, i))->app);
+    }
+    void moveDirectConnection(AtspiApplication* application)
+    {
+        if (!application || !application->bus || application->bus == atspi_get_a11y_bus() || movedSlot_ < 0
+            || dbus_connection_get_data(application->bus, movedSlot_))
+            return;
+        dbus_connection_set_data(application->bus, movedSlot_, this, nullptr);
+        struct Move {
+            AtspiWorker* worker;
+            DBusConnection* connection;
+        };
+        g_main_context_invoke_full(
+            nullptr, G_PRIORITY_HIGH,
+            [](gpointer data) -> gboolean {
+                // On the thread that runs the default context.
+                auto* move = static_cast<Move*>(data);
+                auto moved = std::make_shared<std::promise<void>>();
+                auto done = moved->get_future();
+                AtspiWorker* worker = move->worker;
+                DBusConnection* connection = dbus_connection_ref(move->connection);
+                worker->post([worker, connection, moved] {
+                    atspi_dbus_connection_setup_with_g_main(connection, worker->context_);
+                    dbus_connection_unref(connection);
+                    moved->set_value();
+                });
+                if (done.wait_for(moveWait) != std::future_status::ready)
+                    qCDebug(logAtspi) << "AT-SPI: the worker did not take an application's connection within"
+                                      << moveWait.count() << "s";
+                return G_SOURCE_REMOVE;
+            },
+            new Move { this, dbus_connection_ref(application->bus) },
+            [](gpointer data) {
+                auto* move = static_cast<Move*>(data);
+                dbus_connection_unref(move->connection);
+                delete move;
+            });
+    }
+
+    void stateChanged(AtspiEvent* event)
+    {
+        if (event->source)
+            moveDirectConnection(ATSPI_OBJECT(event->source)->app);
+        if (!event->source || !event->type || std::strcmp(event->type, "object:state-changed:focused") != 0)
+            return;
+        // Our own windows are never a target, and asking about them would wait for our main thread.
+        if (pidOf(event->source) == ownPid())
+            return;
+        if (event->detail1 == 1)
+            focus_.gained(event->source);
+        else
+            focus_.lost(event->source);
+        AtspiAccessible* newest = focus_.newest();
+        passwordFocused_ = newest && roleOf(newest) == ATSPI_ROLE_PASSWORD_TEXT;
+    }
+
+    // Pings the application until it answers; the answer ends its silence at once.
+    void probe(const std::string& bus)
+    {
+        if (!silence_.silent(bus) || !probing_.insert(bus).second)
+            return;
+        DBusConnection* connection = atspi_get_a11y_bus();
+        DBusMessage* ping
+            = connection ? dbus_message_new_method_call(bus.c_str(), "/", DBUS_INTERFACE_PEER, "Ping") : nullptr;
+        DBusPendingCall* call = nullptr;
+        bool sent = ping && dbus_connection_send_with_reply(connection, ping, &call, AtspiAccessibility::probeTimeoutMs)
+            && call;
+        if (ping)
+            dbus_message_unref(ping);
+        if (!sent) {
+            probing_.erase(bus);
+            silence_.clear(bus);
+            return;
+        }
+        struct Probe {
+            AtspiWorker* worker;
+            std::string bus;
+        };
+        dbus_pending_call_set_notify(
+            call,
+            [](DBusPendingCall* done, void* data) {
+                auto* probe = static_cast<Probe*>(data);
+                DBusMessage* reply = dbus_pending_call_steal_reply(done);
+                bool timedOut = reply && dbus_message_is_error(reply, DBUS_ERROR_NO_REPLY);
+                if (reply)
+                    dbus_message_unref(reply);
+                AtspiWorker* worker = probe->worker;
+                std::string name = probe->bus;
+                worker->probing_.erase(name);
+                if (timedOut) {
+                    worker->post([worker, name] { worker->probe(name); });
+                    return;
+                }
+                // An answer of any kind, an error too, means the process reads its messages again.
+                worker->silence_.clear(name);
+                qCDebug(logAtspi) << "AT-SPI:" << name.c_str() << "answers again";
+            },
+            new Probe { this, bus }, [](void* data) { delete static_cast<Probe*>(data); });
+        dbus_pending_call_unref(call);
+    }
+
     GMainContext* context_;
     std::thread::id threadId_;
     bool available_ = false;
     AtspiAccessible* desktop_ = nullptr;
-    GRef<AtspiAccessible> lastFocused_;
+    Silence silence_;
+    FocusTracker focus_;
+    std::atomic<bool> passwordFocused_ { false };
+    std::set<std::string> probing_;
+    std::map<std::string, TextCounting> counting_;
+    dbus_int32_t movedSlot_ = -1;
 };
 
 namespace {
@@ -203,22 +514,28 @@ namespace {
 // What an AXUIElement of ours holds. The accessible itself is touched on the worker only.
 class AtspiHandle final : public AXElementHandle {
 public:
-    enum class Kind { application, systemWide, object };
+    enum class Kind { application, systemWide, object, standIn };
 
     AtspiHandle(Kind kind, std::int32_t pid)
         : kind(kind)
         , pid(pid)
     {
     }
-    AtspiHandle(AtspiAccessible* accessible, std::int32_t pid, std::shared_ptr<AtspiWorker> worker)
-        : kind(Kind::object)
+    AtspiHandle(Kind kind, AtspiAccessible* accessible, std::int32_t pid, std::shared_ptr<AtspiWorker> worker)
+        : kind(kind)
         , pid(pid)
         , accessible(accessible)
+        , busName(busOf(accessible))
+        , path(pathOf(accessible))
         , worker_(std::move(worker))
     {
-        auto* object = ATSPI_OBJECT(accessible);
-        busName = object->app && object->app->bus_name ? object->app->bus_name : "";
-        path = object->path ? object->path : "";
+    }
+    // A window whose application is not on the accessibility bus.
+    AtspiHandle(std::int32_t pid, std::uint32_t window)
+        : kind(Kind::standIn)
+        , pid(pid)
+        , window(window)
+    {
     }
     ~AtspiHandle() override
     {
@@ -231,16 +548,30 @@ public:
         auto* that = dynamic_cast<const AtspiHandle*>(&other);
         if (!that || that->kind != kind)
             return false;
-        if (kind == Kind::object)
+        switch (kind) {
+        case Kind::object:
             return busName == that->busName && path == that->path;
-        return kind == Kind::systemWide || pid == that->pid;
+        case Kind::standIn:
+            if (accessible || that->accessible)
+                return busName == that->busName && path == that->path;
+            return pid == that->pid && window == that->window;
+        case Kind::application:
+            return pid == that->pid;
+        case Kind::systemWide:
+            return true;
+        }
+        return false;
     }
+
+    std::string key() const { return busName + path; }
 
     const Kind kind;
     const std::int32_t pid;
     AtspiAccessible* const accessible = nullptr;
-    std::string busName;
-    std::string path;
+    const std::string busName;
+    const std::string path;
+    // The active window when a stand-in was made: typing goes there only while it stays active.
+    std::uint32_t window = 0;
     mutable std::atomic<double> timeout { 0 };
 
 private:
@@ -255,51 +586,42 @@ double boundOf(const AtspiHandle* handle)
     return timeout > 0 ? timeout : AtspiAccessibility::defaultTimeout;
 }
 
-// --- Everything below runs on the worker. ---
+// --- Everything below runs on the worker, up to the definitions of AtspiAccessibility's members. ---
 
-std::int32_t ownPid() { return std::int32_t(::getpid()); }
-
-std::optional<std::int32_t> pidOf(AtspiAccessible* accessible)
-{
-    // A unique bus name belongs to one connection, so to one process, for good.
-    static std::map<std::string, std::int32_t> known;
-    AtspiApplication* application = ATSPI_OBJECT(accessible)->app;
-    std::string bus = application && application->bus_name ? application->bus_name : "";
-    if (auto found = known.find(bus); found != known.end() && !bus.empty())
-        return found->second;
-    ErrorSlot error;
-    guint pid = atspi_accessible_get_process_id(accessible, error.out());
-    if (error.failed() || pid == 0)
-        return std::nullopt;
-    if (!bus.empty() && bus[0] == ':')
-        known[bus] = std::int32_t(pid);
-    return std::int32_t(pid);
-}
-
-bool hasState(AtspiAccessible* accessible, AtspiStateType state)
-{
-    GRef<AtspiStateSet> states(atspi_accessible_get_state_set(accessible));
-    return states && atspi_state_set_contains(states.get(), state);
-}
-
-struct Deadline {
-    Clock::time_point end;
-    bool passed() const { return Clock::now() > end; }
-};
-
-// Depth-first search for an object with the FOCUSED state; `budget` bounds the objects visited.
+// Depth-first search for an object with the FOCUSED state; `budget` bounds the objects visited. An
+// object that manages its descendants (a document, a long list) is asked through its Collection
+// interface, in one call; without one its children are visited like any others.
 GRef<AtspiAccessible> findFocused(AtspiAccessible* node, int& budget, const Deadline& deadline)
 {
     if (--budget < 0 || deadline.passed())
         return nullptr;
-    GRef<AtspiStateSet> states(atspi_accessible_get_state_set(node));
+    StateSet states = statesOf(node);
     if (!states)
         return nullptr;
     if (atspi_state_set_contains(states.get(), ATSPI_STATE_FOCUSED))
-        return GRef<AtspiAccessible>(ATSPI_ACCESSIBLE(g_object_ref(node)));
-    // Lists and tables that manage their descendants can hold thousands of them.
-    if (atspi_state_set_contains(states.get(), ATSPI_STATE_MANAGES_DESCENDANTS))
-        return nullptr;
+        return retain(node);
+    if (atspi_state_set_contains(states.get(), ATSPI_STATE_MANAGES_DESCENDANTS)) {
+        if (GRef<AtspiCollection> collection { atspi_accessible_get_collection_iface(node) }) {
+            StateSet wanted(atspi_state_set_new(nullptr));
+            atspi_state_set_add(wanted.get(), ATSPI_STATE_FOCUSED);
+            GRef<AtspiMatchRule> rule(
+                atspi_match_rule_new(wanted.get(), ATSPI_Collection_MATCH_ALL, nullptr, ATSPI_Collection_MATCH_NONE,
+                    nullptr, ATSPI_Collection_MATCH_NONE, nullptr, ATSPI_Collection_MATCH_NONE, false));
+            ErrorSlot error;
+            GArray* found = atspi_collection_get_matches(
+                collection.get(), rule.get(), ATSPI_Collection_SORT_ORDER_CANONICAL, 1, true, error.out());
+            GRef<AtspiAccessible> match;
+            if (found) {
+                if (found->len > 0)
+                    match = retain(g_array_index(found, AtspiAccessible*, 0));
+                for (guint i = 0; i < found->len; ++i)
+                    g_object_unref(g_array_index(found, AtspiAccessible*, i));
+                g_array_free(found, true);
+            }
+            if (match || !error.failed())
+                return match;
+        }
+    }
     ErrorSlot error;
     int count = atspi_accessible_get_child_count(node, error.out());
     for (int i = 0; i < count && budget > 0; ++i) {
@@ -313,64 +635,100 @@ GRef<AtspiAccessible> findFocused(AtspiAccessible* node, int& budget, const Dead
     return nullptr;
 }
 
-// The applications on the bus, without our own.
-std::vector<GRef<AtspiAccessible>> applications(AtspiAccessible* desktop)
+// The applications on the bus, without our own. `complete` says whether every one of them was read
+// with its process id: only then may a process be taken as not on the bus.
+std::vector<GRef<AtspiAccessible>> applications(AtspiAccessible* desktop, bool& complete)
 {
     std::vector<GRef<AtspiAccessible>> result;
+    complete = false;
     if (!desktop)
         return result;
     ErrorSlot error;
     int count = atspi_accessible_get_child_count(desktop, error.out());
+    complete = !error.failed();
     for (int i = 0; i < count; ++i) {
         ErrorSlot childError;
         GRef<AtspiAccessible> application(atspi_accessible_get_child_at_index(desktop, i, childError.out()));
-        if (application && pidOf(application.get()) != ownPid())
+        auto pid = application ? pidOf(application.get()) : std::nullopt;
+        complete = complete && pid;
+        if (application && pid != ownPid())
             result.push_back(std::move(application));
     }
     return result;
 }
 
-// The focused object of one application (pid) or of whichever application has an active window.
-GRef<AtspiAccessible> focusedObject(AtspiWorker& worker, std::optional<std::int32_t> pid, const Deadline& deadline)
+struct FocusLookup {
+    GRef<AtspiAccessible> object;
+    std::int32_t pid = 0;
+    bool terminal = false;
+    bool offTheBus = false; // the process has no application on the accessibility bus
+};
+
+// The focused object of one application (pid) or of whichever application has the focus: from the
+// focus events, else by searching the active window.
+FocusLookup focusedObject(AtspiWorker& worker, std::optional<std::int32_t> pid, const Deadline& deadline)
 {
-    if (AtspiAccessible* last = worker.lastFocused()) {
-        atspi_accessible_clear_cache(last);
-        auto owner = pidOf(last);
-        if (owner && *owner != ownPid() && (!pid || owner == pid) && hasState(last, ATSPI_STATE_FOCUSED))
-            return GRef<AtspiAccessible>(ATSPI_ACCESSIBLE(g_object_ref(last)));
-    }
-    for (auto& application : applications(worker.desktop())) {
-        if (pid && pidOf(application.get()) != pid)
-            continue;
-        ErrorSlot error;
-        int count = atspi_accessible_get_child_count(application.get(), error.out());
-        // The active window first; without one, an application of the given pid is searched whole.
-        std::vector<GRef<AtspiAccessible>> windows;
-        for (int i = 0; i < count; ++i) {
-            ErrorSlot childError;
-            GRef<AtspiAccessible> window(atspi_accessible_get_child_at_index(application.get(), i, childError.out()));
-            if (window && hasState(window.get(), ATSPI_STATE_ACTIVE))
-                windows.insert(windows.begin(), std::move(window));
-            else if (window && pid)
-                windows.push_back(std::move(window));
+    FocusLookup lookup;
+    AtspiAccessible* focused = worker.focus().current(pid);
+    GRef<AtspiAccessible> found;
+    if (focused) {
+        found = retain(focused);
+    } else {
+        bool onTheBus = false;
+        bool complete = false;
+        for (auto& application : applications(worker.desktop(), complete)) {
+            if (pid && pidOf(application.get()) != pid)
+                continue;
+            onTheBus = true;
+            if (worker.silence().silent(busOf(application.get())))
+                continue;
+            atspi_accessible_clear_cache(application.get());
+            ErrorSlot error;
+            int count = atspi_accessible_get_child_count(application.get(), error.out());
+            // The active window first; without one, an application of the given pid is searched whole.
+            std::vector<GRef<AtspiAccessible>> windows;
+            for (int i = 0; i < count; ++i) {
+                ErrorSlot childError;
+                GRef<AtspiAccessible> window(
+                    atspi_accessible_get_child_at_index(application.get(), i, childError.out()));
+                if (window && hasState(window.get(), ATSPI_STATE_ACTIVE))
+                    windows.insert(windows.begin(), std::move(window));
+                else if (window && pid)
+                    windows.push_back(std::move(window));
+            }
+            for (auto& window : windows) {
+                atspi_accessible_clear_cache(window.get());
+                int budget = 600;
+                if ((found = findFocused(window.get(), budget, deadline)))
+                    break;
+            }
+            if (found)
+                break;
         }
-        for (auto& window : windows) {
-            atspi_accessible_clear_cache(window.get());
-            int budget = 3000;
-            if (auto found = findFocused(window.get(), budget, deadline))
-                return found;
+        if (!found) {
+            lookup.offTheBus = pid && !onTheBus && complete;
+            if (pid && !onTheBus && !complete)
+                qCDebug(logAtspi) << "AT-SPI: the applications on the bus could not all be read; no stand-in";
+            return lookup;
         }
+        // Found once, the object is known until it says it lost the focus.
+        worker.focus().gained(found.get());
     }
-    return nullptr;
+    auto owner = pidOf(found.get());
+    if (!owner)
+        return lookup;
+    lookup.pid = *owner;
+    lookup.terminal = roleOf(found.get()) == ATSPI_ROLE_TERMINAL;
+    lookup.object = std::move(found);
+    return lookup;
 }
 
 std::string axRole(AtspiAccessible* accessible)
 {
-    ErrorSlot error;
-    AtspiRole role = atspi_accessible_get_role(accessible, error.out());
-    if (error.failed())
-        return {};
+    AtspiRole role = roleOf(accessible);
     switch (role) {
+    case ATSPI_ROLE_INVALID:
+        return {};
     case ATSPI_ROLE_ENTRY:
     case ATSPI_ROLE_PASSWORD_TEXT:
     case ATSPI_ROLE_SPIN_BUTTON:
@@ -409,59 +767,26 @@ std::string axRole(AtspiAccessible* accessible)
     }
 }
 
-bool isPassword(AtspiAccessible* accessible)
+bool isPassword(AtspiAccessible* accessible) { return roleOf(accessible) == ATSPI_ROLE_PASSWORD_TEXT; }
+
+// The text of an object with its selection (or caret), with the toolkit's counting; a text that shows
+// how the toolkit counts teaches it for the application.
+std::optional<TextSnapshot> readSnapshot(AtspiWorker& worker, AtspiAccessible* accessible, AtspiText* text)
 {
     ErrorSlot error;
-    return atspi_accessible_get_role(accessible, error.out()) == ATSPI_ROLE_PASSWORD_TEXT && !error.failed();
-}
-
-// Qt's bridge counts offsets and lengths in UTF-16 units; the ATK-based toolkits (GTK, browsers) count
-// offsets in characters and InsertText lengths in bytes.
-bool countsUtf16(AtspiAccessible* accessible)
-{
-    // The application's root answers for its toolkit; libatspi keeps the name once it has it.
-    AtspiApplication* application = ATSPI_OBJECT(accessible)->app;
-    if (!application || !application->root)
-        return false;
-    return take(atspi_accessible_get_toolkit_name(application->root, nullptr)) == "Qt";
-}
-
-// The text of an object with its selection (or caret), in characters.
-struct TextState {
-    std::u32string text;
-    std::int64_t start = 0;
-    std::int64_t end = 0;
-    bool hasCaret = false;
-    bool utf16 = false; // the toolkit's offsets are UTF-16 units
-
-    // A character offset as the toolkit counts it.
-    gint toolkitOffset(std::int64_t characters) const
-    {
-        return gint(utf16 ? unitsBefore(text, characters) : characters);
-    }
-    std::int64_t characterOffset(std::int64_t toolkit) const
-    {
-        if (!utf16)
-            return toolkit;
-        // An offset inside a surrogate pair counts as the pair's start.
-        std::int64_t characters = 0;
-        for (std::int64_t units = 0; characters < std::int64_t(text.size()); ++characters) {
-            units += text[std::size_t(characters)] >= 0x10000 ? 2 : 1;
-            if (units > toolkit)
-                break;
-        }
-        return characters;
-    }
-};
-
-std::optional<TextState> textState(AtspiAccessible* accessible, AtspiText* text)
-{
-    ErrorSlot error;
-    TextState state;
+    TextSnapshot state;
     state.text = decodeUtf8(take(atspi_text_get_text(text, 0, -1, error.out())));
     if (error.failed())
         return std::nullopt;
-    state.utf16 = countsUtf16(accessible);
+    state.counting = worker.countingFor(accessible);
+    if (std::any_of(state.text.begin(), state.text.end(), [](char32_t c) { return c >= 0x10000; })) {
+        ErrorSlot countError;
+        int count = atspi_text_get_character_count(text, countError.out());
+        if (auto utf16 = countError.failed() ? std::nullopt : offsetsInUtf16From(state.text, count)) {
+            worker.learnCounting(accessible, *utf16);
+            state.counting.offsetsInUtf16 = *utf16;
+        }
+    }
     ErrorSlot countError;
     int selections = atspi_text_get_n_selections(text, countError.out());
     if (!countError.failed() && selections > 0) {
@@ -483,12 +808,78 @@ std::optional<TextState> textState(AtspiAccessible* accessible, AtspiText* text)
     return state;
 }
 
+// Text and EditableText of one object through libatspi.
+class AtspiTextPort final : public EditableTextPort {
+public:
+    AtspiTextPort(AtspiWorker& worker, AtspiAccessible* accessible, AtspiText* text, AtspiEditableText* editable)
+        : worker_(worker)
+        , accessible_(accessible)
+        , text_(text)
+        , editable_(editable)
+    {
+    }
+    // A call that got no answer may still be carried out later: nothing read after it can be trusted
+    // to put anything back.
+    std::optional<TextSnapshot> read() override
+    {
+        if (unanswered_)
+            return std::nullopt;
+        return readSnapshot(worker_, accessible_, text_);
+    }
+    bool deleteText(std::int64_t start, std::int64_t end) override
+    {
+        ErrorSlot error;
+        bool done = atspi_editable_text_delete_text(editable_, gint(start), gint(end), error.out());
+        unanswered_ = unanswered_ || error.failed();
+        return done && !error.failed();
+    }
+    bool insertText(std::int64_t at, const std::string& utf8, std::int64_t length) override
+    {
+        ErrorSlot error;
+        bool done = atspi_editable_text_insert_text(editable_, gint(at), utf8.c_str(), gint(length), error.out());
+        unanswered_ = unanswered_ || error.failed();
+        return done && !error.failed();
+    }
+    bool select(std::int64_t start, std::int64_t end) override
+    {
+        ErrorSlot countError;
+        int selections = atspi_text_get_n_selections(text_, countError.out());
+        ErrorSlot error;
+        if (start == end) {
+            // Moving the caret ends a selection in the toolkits we know; make sure of it.
+            if (selections > 0)
+                atspi_text_remove_selection(text_, 0, nullptr);
+            atspi_text_set_caret_offset(text_, gint(start), error.out());
+        } else if (selections > 0) {
+            atspi_text_set_selection(text_, 0, gint(start), gint(end), error.out());
+        } else {
+            atspi_text_add_selection(text_, gint(start), gint(end), error.out());
+        }
+        return !error.failed();
+    }
+
+private:
+    AtspiWorker& worker_;
+    AtspiAccessible* accessible_;
+    AtspiText* text_;
+    AtspiEditableText* editable_;
+    bool unanswered_ = false;
+};
+
+TextRead readTextOf(AtspiWorker& worker, AtspiAccessible* accessible)
+{
+    GRef<AtspiText> text(atspi_accessible_get_text_iface(accessible));
+    if (!text)
+        return { AXError::attributeUnsupported, {} };
+    auto snapshot = readSnapshot(worker, accessible, text.get());
+    if (!snapshot)
+        return { AXError::cannotComplete, {} };
+    return { AXError::success, std::move(snapshot) };
+}
+
 AXAttributeRead readObject(const AtspiHandle& handle, const std::string& attribute)
 {
     AtspiAccessible* accessible = handle.accessible;
-    // Roles and interfaces stay; states change, and text is never cached.
-    if (attribute == "AXRole" || attribute == "AXEnabled" || attribute == "AXEditableAncestor")
-        atspi_accessible_clear_cache(accessible);
     auto ok = [](AXAttributeValue value) { return AXAttributeRead { AXError::success, std::move(value) }; };
     if (attribute == "AXRole") {
         std::string role = axRole(accessible);
@@ -499,7 +890,7 @@ AXAttributeRead readObject(const AtspiHandle& handle, const std::string& attribu
     if (attribute == "AXContainsProtectedContent")
         return ok(isPassword(accessible));
     if (attribute == "AXEnabled") {
-        GRef<AtspiStateSet> states(atspi_accessible_get_state_set(accessible));
+        StateSet states = statesOf(accessible);
         if (!states)
             return { AXError::cannotComplete, {} };
         return ok(bool(atspi_state_set_contains(states.get(), ATSPI_STATE_ENABLED)
@@ -508,7 +899,7 @@ AXAttributeRead readObject(const AtspiHandle& handle, const std::string& attribu
     if (attribute == "AXEditableAncestor") {
         if (!hasState(accessible, ATSPI_STATE_EDITABLE))
             return { AXError::noValue, {} };
-        GRef<AtspiAccessible> top(ATSPI_ACCESSIBLE(g_object_ref(accessible)));
+        GRef<AtspiAccessible> top = retain(accessible);
         for (int depth = 0; depth < 64; ++depth) {
             ErrorSlot error;
             GRef<AtspiAccessible> parent(atspi_accessible_get_parent(top.get(), error.out()));
@@ -517,89 +908,52 @@ AXAttributeRead readObject(const AtspiHandle& handle, const std::string& attribu
             top = std::move(parent);
         }
         auto pid = pidOf(top.get()).value_or(handle.pid);
-        return ok(AXUIElement(std::make_shared<AtspiHandle>(top.release(), pid, AtspiWorker::shared())));
+        return ok(AXUIElement(
+            std::make_shared<AtspiHandle>(AtspiHandle::Kind::object, top.release(), pid, AtspiWorker::shared())));
     }
-    if (attribute != "AXValue" && attribute != "AXSelectedText" && attribute != "AXSelectedTextRange")
-        return { AXError::attributeUnsupported, {} };
-    GRef<AtspiText> text(atspi_accessible_get_text_iface(accessible));
-    if (!text)
-        return { AXError::attributeUnsupported, {} };
-    auto state = textState(accessible, text.get());
-    if (!state)
-        return { AXError::cannotComplete, {} };
-    if (attribute == "AXValue")
-        return ok(encodeUtf8(state->text));
-    if (!state->hasCaret)
-        return { AXError::noValue, {} };
-    if (attribute == "AXSelectedText") {
-        auto length = std::size_t(std::min<std::int64_t>(state->end, std::int64_t(state->text.size())));
-        auto start = std::min(std::size_t(state->start), length);
-        return ok(encodeUtf8(std::u32string_view(state->text).substr(start, length - start)));
-    }
-    std::int64_t location = unitsBefore(state->text, state->start);
-    return ok(AXRange { location, unitsBefore(state->text, state->end) - location });
+    return { AXError::attributeUnsupported, {} };
 }
 
-AXError writeSelectedText(AtspiAccessible* accessible, const std::string& inserted)
+AXError writeSelectedText(AtspiWorker& worker, AtspiAccessible* accessible, const std::string& inserted)
 {
     GRef<AtspiText> text(atspi_accessible_get_text_iface(accessible));
     GRef<AtspiEditableText> editable(atspi_accessible_get_editable_text_iface(accessible));
     if (!text || !editable || !hasState(accessible, ATSPI_STATE_EDITABLE))
         return AXError::attributeUnsupported;
-    auto state = textState(accessible, text.get());
-    if (!state || !state->hasCaret)
+    AtspiTextPort port(worker, accessible, text.get(), editable.get());
+    auto before = port.read();
+    if (!before || !before->hasCaret)
         return AXError::cannotComplete;
-    gint start = state->toolkitOffset(state->start);
-    if (state->end > state->start) {
-        ErrorSlot error;
-        if (!atspi_editable_text_delete_text(editable.get(), start, state->toolkitOffset(state->end), error.out())
-            || error.failed())
-            return AXError::cannotComplete;
-    }
-    std::u32string scalars = decodeUtf8(inserted);
-    std::int64_t insertedUnits = unitsBefore(scalars, std::int64_t(scalars.size()));
-    if (!inserted.empty()) {
-        ErrorSlot error;
-        gint length = gint(state->utf16 ? insertedUnits : std::int64_t(inserted.size()));
-        if (!atspi_editable_text_insert_text(editable.get(), start, inserted.c_str(), length, error.out())
-            || error.failed())
-            return AXError::cannotComplete;
-    }
-    ErrorSlot error;
-    auto caret = gint(start + (state->utf16 ? insertedUnits : std::int64_t(scalars.size())));
-    atspi_text_set_caret_offset(text.get(), caret, error.out());
-    return error.failed() ? AXError::cannotComplete : AXError::success;
+    return replaceSelection(port, *before, inserted);
 }
 
-AXError writeSelectedRange(AtspiAccessible* accessible, const AXRange& range)
+// How long a selection write waits for the field to show it.
+constexpr double selectionSettleTime = 0.1;
+
+AXError writeSelectedRange(AtspiWorker& worker, AtspiAccessible* accessible, const AXRange& range)
 {
     GRef<AtspiText> text(atspi_accessible_get_text_iface(accessible));
     if (!text)
         return AXError::attributeUnsupported;
-    auto state = textState(accessible, text.get());
+    AtspiTextPort port(worker, accessible, text.get(), nullptr);
+    auto state = port.read();
     if (!state)
         return AXError::cannotComplete;
-    auto first = charactersBefore(state->text, range.location);
-    auto last = charactersBefore(state->text, range.location + range.length);
+    auto first = state->charactersAtUtf16(range.location);
+    auto last = state->charactersAtUtf16(range.location + range.length);
     if (!first || !last || range.length < 0)
         return AXError::illegalArgument;
-    auto start = state->toolkitOffset(*first);
-    auto end = state->toolkitOffset(*last);
-    ErrorSlot error;
-    if (start == end) {
-        // Moving the caret ends a selection in the toolkits we know; make sure of it.
-        ErrorSlot countError;
-        if (atspi_text_get_n_selections(text.get(), countError.out()) > 0)
-            atspi_text_remove_selection(text.get(), 0, nullptr);
-        atspi_text_set_caret_offset(text.get(), start, error.out());
-    } else {
-        ErrorSlot countError;
-        if (atspi_text_get_n_selections(text.get(), countError.out()) > 0)
-            atspi_text_set_selection(text.get(), 0, start, end, error.out());
-        else
-            atspi_text_add_selection(text.get(), start, end, error.out());
-    }
-    return error.failed() ? AXError::cannotComplete : AXError::success;
+    if (!port.select(state->toolkitOffset(*first), state->toolkitOffset(*last)))
+        return AXError::cannotComplete;
+    // LibreOffice applies a selection after it has answered: the write is done once it shows.
+    auto deadline = Deadline::after(selectionSettleTime);
+    auto now = port.read();
+    for (; now && now->selectedRange() != range && !deadline.passed(); now = port.read())
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (!now || now->selectedRange() != range)
+        qCDebug(logAtspi) << "AXSelectedTextRange: the field did not show the selection within" << selectionSettleTime
+                          << "s";
+    return AXError::success;
 }
 
 bool busIsEnabled()
@@ -623,12 +977,39 @@ bool busIsEnabled()
     return enabled;
 }
 
-double now() { return std::chrono::duration<double>(Clock::now().time_since_epoch()).count(); }
+AXAttributeRead standInAttribute(const std::string& attribute)
+{
+    if (attribute == "AXRole")
+        return { AXError::success, std::string("AXTextArea") };
+    if (attribute == "AXEnabled")
+        return { AXError::success, true };
+    if (attribute == "AXContainsProtectedContent")
+        return { AXError::success, false };
+    if (attribute == "AXSubrole" || attribute == "AXValue" || attribute == "AXSelectedText"
+        || attribute == "AXSelectedTextRange")
+        return { AXError::noValue, {} };
+    return { AXError::attributeUnsupported, {} };
+}
 
 } // namespace
 
-AtspiAccessibility::AtspiAccessibility()
+// Text read within the current main-queue task, by element; a write or the end of the task forgets it.
+struct AtspiAccessibility::Snapshots {
+    // A reader outside any task (a test's own thread of control) gets at most this old a reading.
+    static constexpr double lifetime = 0.005;
+    struct Entry {
+        double takenAt = 0;
+        TextRead read;
+    };
+    std::map<std::string, Entry> byElement;
+    Entry scratch; // a reading that is not kept
+    bool forgetScheduled = false;
+};
+
+AtspiAccessibility::AtspiAccessibility(EwmhFrontmostApplication* windows)
     : worker_(AtspiWorker::shared())
+    , windows_(windows)
+    , snapshots_(std::make_shared<Snapshots>())
 {
     XcbConnection connection;
     serverOffersInput_ = connection.ok() && hasExtension(connection.get(), "XInputExtension")
@@ -679,6 +1060,40 @@ AXError AtspiAccessibility::setMessagingTimeout(const AXUIElement& element, doub
     return AXError::success;
 }
 
+const TextRead& AtspiAccessibility::textOf(const AXUIElement& element)
+{
+    const AtspiHandle* handle = handleOf(element);
+    auto& entries = snapshots_->byElement;
+    if (auto cached = entries.find(handle->key());
+        cached != entries.end() && now() - cached->second.takenAt < Snapshots::lifetime)
+        return cached->second.read;
+    TextRead read;
+    if (worker_->silence().silent(handle->busName)) {
+        read.error = AXError::cannotComplete;
+    } else {
+        auto worker = worker_;
+        auto answer = worker_->run<TextRead>(
+            boundOf(handle), [worker, element, handle] { return readTextOf(*worker, handle->accessible); });
+        if (!answer)
+            worker_->noteSilent(handle->busName, "a text read");
+        read = answer ? std::move(*answer) : TextRead { AXError::cannotComplete, {} };
+    }
+    // Kept for the rest of this task only: the next step of an insertion must see the field anew.
+    bool keep = read.error != AXError::cannotComplete && Installed<Dispatcher>::available() && mainQueue().isCurrent();
+    if (keep && !snapshots_->forgetScheduled) {
+        snapshots_->forgetScheduled = true;
+        mainQueue().async([weak = std::weak_ptr<Snapshots>(snapshots_)] {
+            if (auto snapshots = weak.lock()) {
+                snapshots->byElement.clear();
+                snapshots->forgetScheduled = false;
+            }
+        });
+    }
+    auto& slot = keep ? entries[handle->key()] : snapshots_->scratch;
+    slot = { now(), std::move(read) };
+    return slot.read;
+}
+
 AXAttributeRead AtspiAccessibility::copyAttributeValue(const AXUIElement& element, const std::string& attribute)
 {
     const AtspiHandle* handle = handleOf(element);
@@ -686,33 +1101,65 @@ AXAttributeRead AtspiAccessibility::copyAttributeValue(const AXUIElement& elemen
         return { AXError::illegalArgument, {} };
     if (!isProcessTrusted())
         return { AXError::apiDisabled, {} };
-    if (handle->pid == std::int32_t(::getpid()))
+    if (handle->pid == ownPid())
         return { AXError::cannotComplete, {} };
+    if (handle->kind == AtspiHandle::Kind::standIn)
+        return standInAttribute(attribute);
+    if (handle->kind == AtspiHandle::Kind::object) {
+        // The text is read first, whatever is asked: so an application that stopped answering is
+        // found out before the states libatspi keeps could answer for it.
+        const TextRead& text = textOf(element);
+        if (text.error == AXError::cannotComplete)
+            return { AXError::cannotComplete, {} };
+        if (attribute == "AXValue" || attribute == "AXSelectedText" || attribute == "AXSelectedTextRange") {
+            if (!text.snapshot)
+                return { text.error, {} };
+            if (attribute == "AXValue")
+                return { AXError::success, text.snapshot->value() };
+            if (!text.snapshot->hasCaret)
+                return { AXError::noValue, {} };
+            if (attribute == "AXSelectedText")
+                return { AXError::success, text.snapshot->selectedText() };
+            return { AXError::success, text.snapshot->selectedRange() };
+        }
+        auto answer = worker_->run<AXAttributeRead>(
+            boundOf(handle), [element, handle, attribute] { return readObject(*handle, attribute); });
+        if (!answer)
+            worker_->noteSilent(handle->busName, attribute.c_str());
+        return answer.value_or(AXAttributeRead { AXError::cannotComplete, {} });
+    }
+    if (attribute == "AXRole")
+        return { AXError::success,
+            std::string(handle->kind == AtspiHandle::Kind::application ? "AXApplication" : "AXSystemWide") };
+    if (attribute != "AXFocusedUIElement")
+        return { AXError::attributeUnsupported, {} };
+
+    std::optional<std::int32_t> pid;
+    if (handle->kind == AtspiHandle::Kind::application)
+        pid = handle->pid;
     double bound = boundOf(handle);
     auto worker = worker_;
-    auto answer = worker_->run<AXAttributeRead>(bound, [worker, element, handle, attribute, bound] {
-        if (handle->kind == AtspiHandle::Kind::object)
-            return readObject(*handle, attribute);
-        if (attribute == "AXRole")
-            return AXAttributeRead { AXError::success,
-                std::string(handle->kind == AtspiHandle::Kind::application ? "AXApplication" : "AXSystemWide") };
-        if (attribute != "AXFocusedUIElement")
-            return AXAttributeRead { AXError::attributeUnsupported, {} };
-        std::optional<std::int32_t> pid;
-        if (handle->kind == AtspiHandle::Kind::application)
-            pid = handle->pid;
-        Deadline deadline { Clock::now()
-            + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(bound)) };
-        auto focused = focusedObject(*worker, pid, deadline);
-        if (!focused)
-            return AXAttributeRead { AXError::noValue, {} };
-        auto owner = pidOf(focused.get());
-        if (!owner)
-            return AXAttributeRead { AXError::cannotComplete, {} };
-        return AXAttributeRead { AXError::success,
-            AXUIElement(std::make_shared<AtspiHandle>(focused.release(), *owner, worker)) };
-    });
-    return answer.value_or(AXAttributeRead { AXError::cannotComplete, {} });
+    auto lookup = worker_->run<FocusLookup>(
+        bound, [worker, pid, bound] { return focusedObject(*worker, pid, Deadline::after(bound)); });
+    if (!lookup) {
+        qCDebug(logAtspi) << "AT-SPI: the focused element was not found within" << bound << "s";
+        return { AXError::cannotComplete, {} };
+    }
+    std::optional<std::uint32_t> active = windows_ ? windows_->activeWindow() : std::nullopt;
+    if (lookup->offTheBus) {
+        // An application without accessibility: its active window stands in for the field.
+        if (!active || windows_->frontmostPid() != pid)
+            return { AXError::noValue, {} };
+        qCDebug(logAtspi) << "AT-SPI: process" << *pid << "is not on the bus; its active window stands in";
+        return { AXError::success, AXUIElement(std::make_shared<AtspiHandle>(*pid, *active)) };
+    }
+    if (!lookup->object)
+        return { AXError::noValue, {} };
+    auto kind = lookup->terminal ? AtspiHandle::Kind::standIn : AtspiHandle::Kind::object;
+    auto found = std::make_shared<AtspiHandle>(kind, lookup->object.release(), lookup->pid, worker_);
+    if (lookup->terminal && active && windows_->frontmostPid() == lookup->pid)
+        found->window = *active;
+    return { AXError::success, AXUIElement(std::move(found)) };
 }
 
 AXSettableAnswer AtspiAccessibility::isAttributeSettable(const AXUIElement& element, const std::string& attribute)
@@ -722,11 +1169,14 @@ AXSettableAnswer AtspiAccessibility::isAttributeSettable(const AXUIElement& elem
         return { AXError::illegalArgument, false };
     if (!isProcessTrusted())
         return { AXError::apiDisabled, false };
+    if (handle->kind == AtspiHandle::Kind::standIn)
+        return { AXError::success, attribute == "AXSelectedText" };
     if (handle->kind != AtspiHandle::Kind::object)
         return { attribute == "AXFocusedUIElement" ? AXError::success : AXError::attributeUnsupported, false };
+    if (textOf(element).error == AXError::cannotComplete)
+        return { AXError::cannotComplete, false };
     auto answer = worker_->run<AXSettableAnswer>(boundOf(handle), [element, handle, attribute] {
         AtspiAccessible* accessible = handle->accessible;
-        atspi_accessible_clear_cache(accessible);
         GRef<AtspiText> text(atspi_accessible_get_text_iface(accessible));
         if (attribute == "AXSelectedText") {
             GRef<AtspiEditableText> editable(atspi_accessible_get_editable_text_iface(accessible));
@@ -742,6 +1192,8 @@ AXSettableAnswer AtspiAccessibility::isAttributeSettable(const AXUIElement& elem
             return AXSettableAnswer { AXError::success, false };
         return AXSettableAnswer { AXError::attributeUnsupported, false };
     });
+    if (!answer)
+        worker_->noteSilent(handle->busName, "a settability query");
     return answer.value_or(AXSettableAnswer { AXError::cannotComplete, false });
 }
 
@@ -754,7 +1206,7 @@ AXError AtspiAccessibility::setAttributeValue(
     if (!isProcessTrusted())
         return AXError::apiDisabled;
     // No per-process switch exists on Linux.
-    if (handle->kind != AtspiHandle::Kind::object)
+    if (handle->kind == AtspiHandle::Kind::application || handle->kind == AtspiHandle::Kind::systemWide)
         return AXError::attributeUnsupported;
     if (attribute == "AXSelectedText" && !std::holds_alternative<std::string>(value))
         return AXError::illegalArgument;
@@ -762,13 +1214,50 @@ AXError AtspiAccessibility::setAttributeValue(
         return AXError::illegalArgument;
     if (attribute != "AXSelectedText" && attribute != "AXSelectedTextRange")
         return AXError::attributeUnsupported;
-    auto answer = worker_->run<AXError>(boundOf(handle), [element, handle, attribute, value] {
-        atspi_accessible_clear_cache(handle->accessible);
+    snapshots_->byElement.clear();
+    if (handle->kind == AtspiHandle::Kind::standIn)
+        return attribute == "AXSelectedText" ? typeInto(element, std::get<std::string>(value))
+                                             : AXError::attributeUnsupported;
+    if (worker_->silence().silent(handle->busName))
+        return AXError::cannotComplete;
+    auto worker = worker_;
+    auto answer = worker_->run<AXError>(boundOf(handle), [worker, element, handle, attribute, value] {
         if (attribute == "AXSelectedText")
-            return writeSelectedText(handle->accessible, std::get<std::string>(value));
-        return writeSelectedRange(handle->accessible, std::get<AXRange>(value));
+            return writeSelectedText(*worker, handle->accessible, std::get<std::string>(value));
+        // A key grab (our own hot key held) takes the focus from the field for a moment: a selection
+        // moved then could not be checked or put back before the focus returns.
+        AtspiAccessible* focused = worker->focus().current(handle->pid);
+        if (focused && !same(focused, handle->accessible))
+            return AXError::cannotComplete;
+        if (!focused && !hasState(handle->accessible, ATSPI_STATE_FOCUSED))
+            return AXError::cannotComplete;
+        return writeSelectedRange(*worker, handle->accessible, std::get<AXRange>(value));
     });
+    if (!answer)
+        worker_->noteSilent(handle->busName, attribute.c_str());
     return answer.value_or(AXError::cannotComplete);
+}
+
+AXError AtspiAccessibility::typeInto(const AXUIElement& element, const std::string& text)
+{
+    const AtspiHandle* standIn = handleOf(element);
+    if (!Installed<KeyboardEvents>::available())
+        return AXError::cannotComplete;
+    // The text as the key-event path prepares it, one character a key.
+    std::vector<std::u16string> characters;
+    for (char32_t scalar : typeableText(decodeUtf8(text)))
+        characters.push_back(utf16Of(std::u32string_view(&scalar, 1)));
+    auto mayType = [&] {
+        if (Installed<SecureInput>::available() && secureInput().isSecureEventInputEnabled())
+            return false;
+        return !windows_ || !standIn->window || windows_->activeWindow() == standIn->window;
+    };
+    std::size_t typed = keyboardEvents().type(characters, mayType);
+    if (typed == characters.size())
+        return AXError::success;
+    qCDebug(logAtspi) << "stand-in: typing stopped after" << typed << "of" << characters.size()
+                      << "characters (window no longer active, secure input, or a key refused)";
+    return AXError::cannotComplete;
 }
 
 AXPidAnswer AtspiAccessibility::pid(const AXUIElement& element)
@@ -779,18 +1268,6 @@ AXPidAnswer AtspiAccessibility::pid(const AXUIElement& element)
     return { AXError::success, handle->pid };
 }
 
-std::optional<bool> AtspiAccessibility::focusedFieldIsProtected(double timeout)
-{
-    // Without the bus no application shows anyone a field, and nothing is typed (no trust).
-    if (!worker_->available())
-        return false;
-    auto worker = worker_;
-    return worker_->run<bool>(timeout, [worker, timeout] {
-        Deadline deadline { Clock::now()
-            + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(timeout)) };
-        auto focused = focusedObject(*worker, std::nullopt, deadline);
-        return focused && isPassword(focused.get());
-    });
-}
+bool AtspiAccessibility::focusedFieldIsPassword() const { return worker_->available() && worker_->passwordFocused(); }
 
 } // namespace veskaro::platform::linux_impl

@@ -3,39 +3,59 @@
 #include "platform/Accessibility.h"
 
 #include <atomic>
+#include <map>
 #include <memory>
+#include <string>
 
 namespace veskaro::platform::linux_impl {
 
 class AtspiWorker;
+class EwmhFrontmostApplication;
+struct TextRead;
 
 // The Accessibility API over AT-SPI2 (libatspi).
 //
 // libatspi is not thread-safe and its calls block on D-Bus, so every call runs on one worker thread
-// with its own GLib context (which also receives the focus events), and the caller waits at most the
-// element's messaging timeout (`defaultTimeout` when none is set): a hung application answers
-// `cannotComplete` in bounded time, and the main thread never waits longer. D-Bus calls themselves give
-// up after `busTimeout`.
+// with its own GLib context (which also receives the applications' events), and the caller waits at
+// most the element's messaging timeout (`defaultTimeout` when none is set). Work whose caller gave up
+// is dropped, not run late. An application that let a call time out is taken as not answering: calls
+// to it fail at once (`cannotComplete`) while a ping waits for it, and work again as soon as it
+// answers. So a hung application costs one capture one timeout, and the others none.
 //
 // Mapping: roles and the password role onto AX roles and "AXSecureTextField", ENABLED/SENSITIVE onto
 // "AXEnabled", the Text interface onto "AXValue", "AXSelectedText" and "AXSelectedTextRange" (offsets
-// converted between AT-SPI characters and UTF-16 units both ways), EditableText (with the EDITABLE
-// state) onto writes of "AXSelectedText": the selection is deleted, the text inserted at its start and
-// the caret put after it. Toolkits count differently: the ATK-based ones (GTK, browsers) give offsets in
-// characters and take insert lengths in bytes, Qt counts both in UTF-16 units; the element's toolkit
-// decides. The engine reads back in any case.
-// The focused element is the last object that reported the FOCUSED state, while it still has it, or
-// else the first FOCUSED object in the application's active window. Our own process is never asked
-// (its accessibility bridge runs on the thread that would be waiting). Without an accessibility bus at
-// start the process is not trusted and no call reaches libatspi.
+// converted between the toolkit's counting and UTF-16 units both ways; see `TextCounting`),
+// EditableText (with the EDITABLE state) onto writes of "AXSelectedText", all or nothing
+// (`replaceSelection`). The engine reads back in any case. Within one main-queue task the text of an
+// element is read once and every attribute answered from that reading; a write or the next task reads
+// again.
+//
+// The focused element comes from the applications' focus events: the object that gained the FOCUSED
+// state most recently, except that a container announcing focus does not take it from a focused
+// descendant (LibreOffice announces the paragraph and then its root pane). Without an event for the
+// application, its active window is searched, past objects that manage their descendants (asked
+// through their Collection interface). Our own process is never asked (its accessibility bridge runs
+// on the thread that would be waiting). Without an accessibility bus at start the process is not
+// trusted and no call reaches libatspi.
+//
+// Windows without accessibility text: the focused element of an application that is not on the
+// accessibility bus (xterm, many X programs), and a focused terminal (VTE's or Konsole's terminal
+// role: the shell's echo changes its text, so it cannot prove an insertion), is a stand-in: role
+// "AXTextArea", no value, no selection, "AXSelectedText" settable. Writing it types the text through
+// the keyboard-event backend, in its key-event form (line breaks become spaces), while that window is
+// still the active one and secure input is off; `success` only when every key was posted.
 class AtspiAccessibility final : public Accessibility {
 public:
     static constexpr double defaultTimeout = 1.0;
     static constexpr int busTimeoutMs = 300;
     // The accessibility bus setting is read again at most this often; the answer in between is cached.
     static constexpr double trustRefreshInterval = 1.0;
+    // How long one ping waits for an application that stopped answering before the next one.
+    static constexpr int probeTimeoutMs = 5000;
 
-    AtspiAccessibility();
+    // `windows` names the active window for stand-ins; without it there are none for applications
+    // off the bus.
+    explicit AtspiAccessibility(EwmhFrontmostApplication* windows = nullptr);
     ~AtspiAccessibility() override;
 
     bool isProcessTrusted() override;
@@ -48,12 +68,17 @@ public:
         const AXUIElement& element, const std::string& attribute, const AXAttributeValue& value) override;
     AXPidAnswer pid(const AXUIElement& element) override;
 
-    // Whether the element focused anywhere in the session is a password field; nothing when that cannot
-    // be found out within `timeout`; false without an accessibility bus.
-    std::optional<bool> focusedFieldIsProtected(double timeout);
+    // Whether the element focused anywhere in the session is a password field, from the focus events:
+    // costs nothing. False without an accessibility bus.
+    bool focusedFieldIsPassword() const;
 
 private:
+    struct Snapshots;
+
     void refreshTrust();
+    // The element's text as read once in this main-queue task.
+    const TextRead& textOf(const AXUIElement& element);
+    AXError typeInto(const AXUIElement& standIn, const std::string& text);
 
     // Shared with a refresh still running on the worker when this object goes.
     struct Trust {
@@ -63,8 +88,10 @@ private:
     };
 
     std::shared_ptr<AtspiWorker> worker_;
+    EwmhFrontmostApplication* windows_;
     bool serverOffersInput_ = false;
     std::shared_ptr<Trust> trust_ = std::make_shared<Trust>();
+    std::shared_ptr<Snapshots> snapshots_;
 };
 
 } // namespace veskaro::platform::linux_impl

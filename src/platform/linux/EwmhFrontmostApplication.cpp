@@ -40,28 +40,59 @@ EwmhFrontmostApplication::EwmhFrontmostApplication()
     clientListAtom_ = internAtom(c, "_NET_CLIENT_LIST");
     const xcb_query_extension_reply_t* res = xcb_get_extension_data(c, &xcb_res_id);
     hasXRes_ = res && res->present;
+    // The window manager announces a new active window, and new or closed windows, on the root.
+    std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_change_window_attributes(c, root_, XCB_CW_EVENT_MASK, &mask);
+    xcb_flush(c);
 }
 
-std::optional<xcb_window_t> EwmhFrontmostApplication::activeWindow()
+void EwmhFrontmostApplication::update()
 {
     if (root_ == XCB_WINDOW_NONE)
-        return std::nullopt;
-    auto windows = windowList(connection_.get(), root_, activeAtom_);
-    if (windows.empty() || windows.front() == XCB_WINDOW_NONE)
-        return std::nullopt;
-    return windows.front();
+        return;
+    xcb_connection_t* c = connection_.get();
+    while (XcbPtr<xcb_generic_event_t> event { xcb_poll_for_event(c) }) {
+        if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
+            continue;
+        auto* notice = reinterpret_cast<xcb_property_notify_event_t*>(event.get());
+        if (notice->window != root_)
+            continue;
+        if (notice->atom == activeAtom_)
+            activeKnown_ = false;
+        if (notice->atom == clientListAtom_) {
+            // A window id may be given to a new window once the old one is gone.
+            pids_.clear();
+            identifiers_.clear();
+        }
+    }
+    if (activeKnown_)
+        return;
+    auto windows = windowList(c, root_, activeAtom_);
+    active_ = windows.empty() || windows.front() == XCB_WINDOW_NONE ? std::nullopt : std::optional(windows.front());
+    activeKnown_ = true;
+}
+
+std::optional<std::uint32_t> EwmhFrontmostApplication::activeWindow()
+{
+    std::lock_guard lock(mutex_);
+    update();
+    return active_;
 }
 
 std::optional<std::int32_t> EwmhFrontmostApplication::pidOf(xcb_window_t window)
 {
+    if (auto known = pids_.find(window); known != pids_.end())
+        return known->second;
+    // Only answers are kept: a client may set _NET_WM_PID after mapping its window.
+    auto remember = [&](std::int32_t pid) { return pids_[window] = pid; };
     xcb_connection_t* c = connection_.get();
     XcbPtr<xcb_get_property_reply_t> reply(
         xcb_get_property_reply(c, xcb_get_property(c, false, window, pidAtom_, XCB_ATOM_CARDINAL, 0, 1), nullptr));
     if (reply && reply->type == XCB_ATOM_CARDINAL && reply->format == 32
         && xcb_get_property_value_length(reply.get()) == 4) {
-        auto pid = *static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
-        if (pid > 0)
-            return std::int32_t(pid);
+        auto value = *static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
+        if (value > 0)
+            return remember(std::int32_t(value));
     }
     if (!hasXRes_)
         return std::nullopt;
@@ -73,9 +104,9 @@ std::optional<std::int32_t> EwmhFrontmostApplication::pidOf(xcb_window_t window)
         return std::nullopt;
     for (auto it = xcb_res_query_client_ids_ids_iterator(ids.get()); it.rem; xcb_res_client_id_value_next(&it)) {
         if ((it.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) && it.data->length == 4) {
-            auto pid = *xcb_res_client_id_value_value(it.data);
-            if (pid > 0)
-                return std::int32_t(pid);
+            auto value = *xcb_res_client_id_value_value(it.data);
+            if (value > 0)
+                return remember(std::int32_t(value));
         }
     }
     return std::nullopt;
@@ -84,8 +115,8 @@ std::optional<std::int32_t> EwmhFrontmostApplication::pidOf(xcb_window_t window)
 std::optional<std::int32_t> EwmhFrontmostApplication::frontmostPid()
 {
     std::lock_guard lock(mutex_);
-    auto window = activeWindow();
-    return window ? pidOf(*window) : std::nullopt;
+    update();
+    return active_ ? pidOf(*active_) : std::nullopt;
 }
 
 std::optional<std::string> EwmhFrontmostApplication::identifierForClass(
@@ -106,36 +137,46 @@ std::optional<std::string> EwmhFrontmostApplication::identifierForClass(
     return std::nullopt;
 }
 
+std::optional<std::string> EwmhFrontmostApplication::identifierOf(xcb_window_t window)
+{
+    xcb_connection_t* c = connection_.get();
+    XcbPtr<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+        c, xcb_get_property(c, false, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 256), nullptr));
+    if (!reply || reply->format != 8)
+        return std::nullopt;
+    std::string value(static_cast<const char*>(xcb_get_property_value(reply.get())),
+        std::size_t(xcb_get_property_value_length(reply.get())));
+    auto split = value.find('\0');
+    std::string instance = value.substr(0, split);
+    std::string className = split == std::string::npos ? "" : value.substr(split + 1);
+    if (auto end = className.find('\0'); end != std::string::npos)
+        className.resize(end);
+    return identifierForClass(instance, className);
+}
+
 std::optional<std::string> EwmhFrontmostApplication::bundleIdentifier(std::int32_t pid)
 {
     std::lock_guard lock(mutex_);
     if (root_ == XCB_WINDOW_NONE || pid <= 0)
         return std::nullopt;
+    update();
+    if (auto known = identifiers_.find(pid); known != identifiers_.end())
+        return known->second;
     // The active window first: it names the application the user sees.
     std::vector<xcb_window_t> candidates;
-    if (auto active = activeWindow())
-        candidates.push_back(*active);
+    if (active_)
+        candidates.push_back(*active_);
     for (xcb_window_t window : windowList(connection_.get(), root_, clientListAtom_))
         candidates.push_back(window);
-    xcb_connection_t* c = connection_.get();
+    std::optional<std::string> identifier;
     for (xcb_window_t window : candidates) {
-        if (pidOf(window) != pid)
-            continue;
-        XcbPtr<xcb_get_property_reply_t> reply(xcb_get_property_reply(
-            c, xcb_get_property(c, false, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 256), nullptr));
-        if (!reply || reply->format != 8)
-            continue;
-        std::string value(static_cast<const char*>(xcb_get_property_value(reply.get())),
-            std::size_t(xcb_get_property_value_length(reply.get())));
-        auto split = value.find('\0');
-        std::string instance = value.substr(0, split);
-        std::string className = split == std::string::npos ? "" : value.substr(split + 1);
-        if (auto end = className.find('\0'); end != std::string::npos)
-            className.resize(end);
-        if (auto identifier = identifierForClass(instance, className))
-            return identifier;
+        if (pidOf(window) == pid && (identifier = identifierOf(window)))
+            break;
     }
-    return std::nullopt;
+    // Unknown processes are asked again: their window may not be mapped yet.
+    if (identifier)
+        identifiers_[pid] = identifier;
+    return identifier;
 }
 
 std::int32_t EwmhFrontmostApplication::currentPid() { return std::int32_t(::getpid()); }

@@ -96,10 +96,10 @@ public:
     ScopedInstall<Compositor> compositorInstalled { compositor };
     // Text insertion: fields over AT-SPI, the active window from EWMH, keys through XTest, the
     // CLIPBOARD selection, and secure input from the lock state and the focused field.
-    AtspiAccessibility accessibility;
-    ScopedInstall<Accessibility> accessibilityInstalled { accessibility };
     EwmhFrontmostApplication frontmost;
     ScopedInstall<FrontmostApplication> frontmostInstalled { frontmost };
+    AtspiAccessibility accessibility { &frontmost };
+    ScopedInstall<Accessibility> accessibilityInstalled { accessibility };
     XTestKeyboardEvents keyboard;
     ScopedInstall<KeyboardEvents> keyboardInstalled { keyboard };
     X11Pasteboard pasteboard;
