@@ -6,6 +6,7 @@
 // Run inside the desktop session, from a release build:
 //   scripts/desktop-session build/default/bench/bench_GuideCpu
 #include "ApplicationBus.h"
+#include "CpuTime.h"
 #include "DesktopChildren.h"
 #include "Polling.h"
 #include "XServer.h"
@@ -25,6 +26,8 @@
 namespace {
 
 using namespace veskaro;
+using bench::cpuSeconds;
+using bench::report;
 using namespace std::chrono_literals;
 using desktoptest::ChildProcess;
 namespace keycode = desktoptest::keycode;
@@ -32,31 +35,6 @@ namespace fs = std::filesystem;
 
 constexpr int runs = 3;
 constexpr double window = 10.0; // seconds measured per run
-
-// User and system CPU seconds a process has used so far.
-double cpuSeconds(pid_t pid)
-{
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    std::istringstream fields(text.substr(text.rfind(')') + 2));
-    std::string field;
-    double ticks = 0;
-    for (int index = 3; index <= 15 && fields >> field; ++index)
-        if (index == 14 || index == 15)
-            ticks += std::stod(field);
-    return ticks / double(sysconf(_SC_CLK_TCK));
-}
-
-void report(const char* what, std::vector<double> cpu)
-{
-    for (std::size_t i = 0; i < cpu.size(); ++i)
-        std::printf("  %s run %zu: %.3f s CPU in %.0f s = %.2f %% of one core\n", what, i + 1, cpu[i], window,
-            100 * cpu[i] / window);
-    std::sort(cpu.begin(), cpu.end());
-    std::printf("%s: median %.2f %% of one core (spread %.2f to %.2f %%, %zu runs)\n\n", what,
-        100 * cpu[cpu.size() / 2] / window, 100 * cpu.front() / window, 100 * cpu.back() / window, cpu.size());
-    std::fflush(stdout);
-}
 
 // The application started with these arguments on a bus of its own, once its idle bar shows.
 std::unique_ptr<ChildProcess> start(const std::string& executable, std::vector<std::string> arguments,
@@ -95,7 +73,7 @@ void preview(const std::string& executable, const char* what, const std::vector<
         }
         cpu.push_back(measure(app->pid()));
     }
-    report(what, cpu);
+    report(what, cpu, window);
 }
 
 void closedGuide(const std::string& executable)
@@ -115,7 +93,7 @@ void closedGuide(const std::string& executable)
         std::this_thread::sleep_for(1s);
         cpu.push_back(measure(app->pid()));
     }
-    report("application after its guide was closed", cpu);
+    report("application after its guide was closed", cpu, window);
 }
 
 } // namespace
