@@ -4,6 +4,7 @@
 // what the key-event path of the engine adds on top of its own steps and read-backs.
 // Run inside the desktop session: scripts/desktop-session build/default/bench/bench_KeyTyping
 #include "DesktopChildren.h"
+#include "Polling.h"
 #include "platform/linux/QtDispatcher.h"
 #include "platform/linux/XTestKeyboardEvents.h"
 
@@ -76,7 +77,7 @@ int main(int argc, char** argv)
         }
         posted.push_back(milliseconds(start, sent));
         shown.push_back(milliseconds(start, end));
-        desktoptest::spinUntil([] { return false; }, 300ms); // let the bindings go back between runs
+        desktoptest::settle(300ms); // let the bindings go back between runs
     }
     report("every key posted", posted, 200);
     report("the field shows the whole text", shown, 200);

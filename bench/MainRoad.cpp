@@ -11,6 +11,7 @@
 #include "DecodedAudio.h"
 #include "DesktopChildren.h"
 #include "InsertionBackends.h"
+#include "Polling.h"
 #include "RealApplication.h"
 #include "insertion/DirectTextInput.h"
 #include "mainroad/DesktopProbes.h"
@@ -256,7 +257,7 @@ std::optional<double> Bench::startUp(Launched& launched, bool grabs)
 // and give it back to the GTK entry.
 bool Bench::focusField()
 {
-    return desktoptest::spinUntil(
+    return desktoptest::eventually(
         [&] {
             if (DirectTextInput::captureTarget())
                 return true;

@@ -1,6 +1,7 @@
 #include "mainroad/InsertionTiming.h"
 
 #include "DesktopChildren.h"
+#include "Polling.h"
 #include "insertion/CurrentTextInput.h"
 #include "insertion/DirectTextInput.h"
 #include "platform/Accessibility.h"
@@ -63,7 +64,7 @@ std::optional<double> timeInsertion(
         target->strategy = *forced;
         DirectTextInput::insert(text, *target, done);
     }
-    if (!desktoptest::spinUntil([&] { return outcome.has_value(); }, std::chrono::seconds(60)))
+    if (!desktoptest::eventually([&] { return outcome.has_value(); }, std::chrono::seconds(60)))
         return std::nullopt;
     double elapsed = secondsSince(start);
     if (outcome->kind != DirectInputOutcome::Kind::inserted) {
@@ -72,7 +73,7 @@ std::optional<double> timeInsertion(
             DirectTextInput::lastOperationDiagnostic().value_or("").c_str());
         return std::nullopt;
     }
-    desktoptest::spinUntil([] { return !DirectTextInput::pendingPasteboardRestore(); });
+    desktoptest::eventually([] { return !DirectTextInput::pendingPasteboardRestore(); });
     return elapsed;
 }
 

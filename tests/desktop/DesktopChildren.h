@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QCoreApplication>
-
 #include <chrono>
 #include <condition_variable>
 #include <map>
@@ -98,19 +96,6 @@ std::map<std::string, std::string> clipboardSeenByQt();
 
 // A field name as a test parameter name ("gtk entry" → "gtk_entry").
 std::string parameterName(std::string field);
-
-// Runs this process's event loop until `condition` holds; false when the timeout passed first.
-template <class Condition>
-bool spinUntil(Condition condition, std::chrono::milliseconds timeout = std::chrono::seconds(10))
-{
-    auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
 
 // Turns the accessibility bus on, as a user does in the desktop's accessibility settings.
 void enableAccessibilityBus();

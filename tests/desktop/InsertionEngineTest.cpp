@@ -3,6 +3,7 @@
 // the user's clipboard put back byte for byte, and a password field refused.
 #include "DesktopChildren.h"
 #include "InsertionBackends.h"
+#include "Polling.h"
 #include "insertion/CurrentTextInput.h"
 #include "insertion/DirectTextInput.h"
 #include "platform/linux/QtDispatcher.h"
@@ -45,7 +46,7 @@ protected:
     {
         std::optional<DirectInputOutcome> outcome;
         CurrentTextInput::insert(text, [&](DirectInputOutcome result) { outcome = std::move(result); });
-        spinUntil([&] { return outcome.has_value(); });
+        eventually([&] { return outcome.has_value(); });
         return outcome;
     }
 
@@ -53,13 +54,13 @@ protected:
     std::optional<DirectInputOutcome> insertWith(DirectInputStrategy strategy, const std::string& text)
     {
         std::optional<DirectInputTarget> target;
-        spinUntil([&] { return (target = DirectTextInput::captureTarget()).has_value(); });
+        eventually([&] { return (target = DirectTextInput::captureTarget()).has_value(); });
         if (!target)
             return std::nullopt;
         target->strategy = strategy;
         std::optional<DirectInputOutcome> outcome;
         DirectTextInput::insert(text, *target, [&](DirectInputOutcome result) { outcome = std::move(result); });
-        spinUntil([&] { return outcome.has_value(); });
+        eventually([&] { return outcome.has_value(); });
         return outcome;
     }
 
@@ -125,7 +126,7 @@ TEST_P(PasteInto, PastesAndPutsTheUsersClipboardBackByteForByte)
     EXPECT_FALSE(outcome->receipt);
     EXPECT_EQ(waitForFieldText(*window, name, text), text);
     // Put back at finish, or by a later poll once the paste shows.
-    ASSERT_TRUE(spinUntil([] { return !DirectTextInput::pendingPasteboardRestore(); }));
+    ASSERT_TRUE(eventually([] { return !DirectTextInput::pendingPasteboardRestore(); }));
     std::string line = diagnostic();
     EXPECT_TRUE(
         line.find("clipboard=復元済") != std::string::npos || line.find("clipboard=遅延復元済") != std::string::npos)
@@ -141,13 +142,13 @@ INSTANTIATE_TEST_SUITE_P(Toolkits, PasteInto, ::testing::Values("gtk entry", "qt
 TEST_F(Engine, AStoppedApplicationFailsOneCaptureWithinItsBudgetAndIsWrittenOnceItRuns)
 {
     open("gtk entry");
-    ASSERT_TRUE(spinUntil([] { return DirectTextInput::captureTarget().has_value(); }));
+    ASSERT_TRUE(eventually([] { return DirectTextInput::captureTarget().has_value(); }));
     ::kill(window->pid(), SIGSTOP);
     auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(DirectTextInput::captureTarget());
     EXPECT_LT(std::chrono::steady_clock::now() - start, 1s) << DirectTextInput::lastCaptureFailure();
     ::kill(window->pid(), SIGCONT);
-    EXPECT_TRUE(spinUntil([] { return DirectTextInput::captureTarget().has_value(); }, 2s));
+    EXPECT_TRUE(eventually([] { return DirectTextInput::captureTarget().has_value(); }, 2s));
     auto outcome = insert("再開後の文");
     ASSERT_TRUE(outcome);
     EXPECT_EQ(outcome->kind, Kind::inserted) << outcome->message << " / " << diagnostic();

@@ -2,6 +2,7 @@
 // lock state, texts with more distinct characters than there are spare keycodes, keycodes left bound
 // by a process that died taken back, and an input method that would turn keys into text of its own.
 #include "DesktopChildren.h"
+#include "Polling.h"
 #include "XServer.h"
 #include "platform/linux/QtDispatcher.h"
 #include "platform/linux/XTestKeyboardEvents.h"
@@ -121,7 +122,7 @@ public:
     // window before the server has moved the input focus there, and keys typed in between go elsewhere.
     bool ready()
     {
-        return spinUntil(
+        return eventually(
             [&] { return std::filesystem::exists(file_) && activeWindowClass() == "xterm" && focusInActiveWindow(); },
             20s);
     }
@@ -132,7 +133,7 @@ public:
     }
     std::string waitForText(const std::string& expected, std::chrono::milliseconds timeout = 10s)
     {
-        spinUntil([&] { return text() == expected; }, timeout);
+        eventually([&] { return text() == expected; }, timeout);
         return text();
     }
 
@@ -201,7 +202,7 @@ public:
     // Once its XIM server is announced on the root window.
     bool ready()
     {
-        return spinUntil(
+        return eventually(
             [] {
                 XcbConnection x;
                 xcb_atom_t servers = linux_impl::internAtom(x.get(), "XIM_SERVERS", true);
@@ -313,7 +314,7 @@ TEST_F(KeyTyping, ATextWithManyDistinctCharactersIsTypedInBatches)
         user.keymapNotices();
         ASSERT_EQ(type(text), characters(text).size());
         EXPECT_EQ(terminal ? terminal->waitForText(text) : waitForFieldText(*window, target, text), text);
-        ASSERT_TRUE(spinUntil([&] { return user.emptyKeycodes() == empty; })) << "the keycodes did not go back";
+        ASSERT_TRUE(eventually([&] { return user.emptyKeycodes() == empty; })) << "the keycodes did not go back";
         const int batches = (distinct + empty - 1) / empty;
         EXPECT_LE(user.keymapNotices(), batches + 1);
     }
@@ -325,7 +326,7 @@ TEST_F(KeyTyping, KeycodesLeftBoundByAProcessThatDiedAreTakenBack)
     const int empty = user.emptyKeycodes();
     ChildProcess child({ selfPath(), "--bind-and-die" });
     ASSERT_TRUE(child.waitFor("bound", 20s));
-    ASSERT_TRUE(spinUntil([&] { return user.emptyKeycodes() < empty; })) << "the child bound nothing";
+    ASSERT_TRUE(eventually([&] { return user.emptyKeycodes() < empty; })) << "the child bound nothing";
     child.stop();
     XTestKeyboardEvents next;
     EXPECT_EQ(user.emptyKeycodes(), empty);
@@ -342,7 +343,7 @@ TEST_F(KeyTyping, TypesIntoATerminalWithoutAccessibilityWithOneBindingForTheText
     const std::string text = "kana かな ABC abc 123 漢字 👍🏽";
     EXPECT_EQ(type(text), characters(text).size());
     EXPECT_EQ(terminal.waitForText(text), text);
-    ASSERT_TRUE(spinUntil([&] { return user.emptyKeycodes() == empty; })) << "the keycodes did not go back";
+    ASSERT_TRUE(eventually([&] { return user.emptyKeycodes() == empty; })) << "the keycodes did not go back";
     EXPECT_EQ(user.keymapNotices(), 2);
 }
 
@@ -363,7 +364,7 @@ TEST_F(KeyTyping, AnInputMethodThatIsOnGetsNoneOfTheTypedTextAndStaysOn)
             window = std::make_unique<ChildProcess>(fieldWindow(target), InputMethod::clientEnvironment());
             ASSERT_TRUE(window->waitFor("focused", 20s));
         }
-        ASSERT_TRUE(spinUntil([] { return InputMethod::state() == 2; }, 20s)) << "the input method is not on";
+        ASSERT_TRUE(eventually([] { return InputMethod::state() == 2; }, 20s)) << "the input method is not on";
         // The user's own keys are the input method's (preedit, not the field's text) once the target's
         // input context has reached it, which a toolkit does some time after it shows its window.
         auto fieldText
@@ -372,7 +373,7 @@ TEST_F(KeyTyping, AnInputMethodThatIsOnGetsNoneOfTheTypedTextAndStaysOn)
         for (int attempt = 0; attempt < 20 && !preedit; ++attempt) {
             user.tap(keyK);
             user.tap(keyA);
-            spinUntil([] { return false; }, 300ms);
+            settle(300ms);
             preedit = fieldText().empty();
             for (int i = 0; i < 2 && !preedit; ++i)
                 user.tap(backSpace);
@@ -389,7 +390,7 @@ TEST_F(KeyTyping, AnInputMethodThatIsOnGetsNoneOfTheTypedTextAndStaysOn)
         };
         const std::string got = shown(text).value_or("");
         EXPECT_TRUE(got == text || shown("か" + text) == "か" + text) << got;
-        EXPECT_TRUE(spinUntil([] { return InputMethod::state() == 2; }, 5s)) << "the input method was left off";
+        EXPECT_TRUE(eventually([] { return InputMethod::state() == 2; }, 5s)) << "the input method was left off";
     }
 }
 

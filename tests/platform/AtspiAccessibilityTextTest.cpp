@@ -110,9 +110,9 @@ INSTANTIATE_TEST_SUITE_P(Steps, ReplaceSelection,
             Failure::none, AXError::notImplemented, U"a😀cde", 2, 4 },
         ReplaceCase { "insert done but answered as failed", Failure::none, Failure::refuseAfterActing, Failure::none,
             AXError::success, U"a😀日本e", 4, 4 }),
-    [](const auto& info) {
+    [](const auto& testCase) {
         std::string name;
-        for (const char* c = info.param.name; *c; ++c)
+        for (const char* c = testCase.param.name; *c; ++c)
             name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
         return name;
     });

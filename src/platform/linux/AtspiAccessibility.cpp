@@ -336,6 +336,8 @@ private:
             int status = atspi_init();
             available_ = (status == 0 || status == 1) && atspi_get_a11y_bus();
             if (!available_) {
+                qCDebug(logAtspi) << "AT-SPI: no accessibility bus at start; no field can be read and the process is"
+                                  << "not trusted";
                 ready.set_value();
                 g_main_loop_run(g_main_loop_new(context_, false));
                 return;
@@ -485,15 +487,15 @@ private:
                 if (reply)
                     dbus_message_unref(reply);
                 AtspiWorker* worker = probe->worker;
-                std::string name = probe->bus;
-                worker->probing_.erase(name);
+                std::string probed = probe->bus;
+                worker->probing_.erase(probed);
                 if (timedOut) {
-                    worker->post([worker, name] { worker->probe(name); });
+                    worker->post([worker, probed] { worker->probe(probed); });
                     return;
                 }
                 // An answer of any kind, an error too, means the process reads its messages again.
-                worker->silence_.clear(name);
-                qCDebug(logAtspi) << "AT-SPI:" << name.c_str() << "answers again";
+                worker->silence_.clear(probed);
+                qCDebug(logAtspi) << "AT-SPI:" << probed.c_str() << "answers again";
             },
             new Probe { this, bus }, [](void* data) { delete static_cast<Probe*>(data); });
         dbus_pending_call_unref(call);

@@ -1,5 +1,7 @@
 #include "platform/linux/EwmhFrontmostApplication.h"
 
+#include "platform/linux/Logging.h"
+
 #include <xcb/res.h>
 
 #include <algorithm>
@@ -31,8 +33,10 @@ std::vector<xcb_window_t> windowList(xcb_connection_t* c, xcb_window_t window, x
 
 EwmhFrontmostApplication::EwmhFrontmostApplication()
 {
-    if (!connection_.ok() || !connection_.screen())
+    if (!connection_.ok() || !connection_.screen()) {
+        qCDebug(logAtspi) << "no X connection: the frontmost application cannot be found";
         return;
+    }
     xcb_connection_t* c = connection_.get();
     root_ = connection_.screen()->root;
     activeAtom_ = internAtom(c, "_NET_ACTIVE_WINDOW");
@@ -94,14 +98,18 @@ std::optional<std::int32_t> EwmhFrontmostApplication::pidOf(xcb_window_t window)
         if (value > 0)
             return remember(std::int32_t(value));
     }
-    if (!hasXRes_)
+    if (!hasXRes_) {
+        qCDebug(logAtspi) << "window" << Qt::hex << window << "names no process and the server has no XRes";
         return std::nullopt;
+    }
     // Without _NET_WM_PID the server knows the pid of a local client.
     xcb_res_client_id_spec_t clientId { window, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID };
     XcbPtr<xcb_res_query_client_ids_reply_t> ids(
         xcb_res_query_client_ids_reply(c, xcb_res_query_client_ids(c, 1, &clientId), nullptr));
-    if (!ids)
+    if (!ids) {
+        qCDebug(logAtspi) << "window" << Qt::hex << window << "names no process and XRes did not answer";
         return std::nullopt;
+    }
     for (auto it = xcb_res_query_client_ids_ids_iterator(ids.get()); it.rem; xcb_res_client_id_value_next(&it)) {
         if ((it.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) && it.data->length == 4) {
             auto value = *xcb_res_client_id_value_value(it.data);
@@ -109,6 +117,7 @@ std::optional<std::int32_t> EwmhFrontmostApplication::pidOf(xcb_window_t window)
                 return remember(std::int32_t(value));
         }
     }
+    qCDebug(logAtspi) << "window" << Qt::hex << window << "belongs to no local process";
     return std::nullopt;
 }
 
