@@ -311,6 +311,9 @@ protected:
             << "⌃⌥D is not grabbed; " << lifeOf(*app_);
         ASSERT_TRUE(eventually([&] { return x.grabbedElsewhere(menu, 0); }, 20s))
             << "the key monitor did not take the Menu key; " << lifeOf(*app_);
+        // A key held while start-up still keeps the main thread busy would be seen late, its hold short.
+        ASSERT_TRUE(eventually([&] { return atRest(app_->pid()); }, 20s, Events::leave))
+            << "the application did not come to rest";
     }
     std::size_t dictations() { return service_.received("/api/dictate").size(); }
 
