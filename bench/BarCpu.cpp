@@ -5,6 +5,7 @@
 // Prints the CPU time of each run, as seconds and as a share of one core; medians and spread.
 // Run inside the desktop session, from a release build:
 //   scripts/desktop-session build/default/bench/bench_BarCpu
+#include "CpuTime.h"
 #include "Polling.h"
 #include "RealApplication.h"
 #include "bar/HUD.h"
@@ -35,46 +36,15 @@
 namespace {
 
 using namespace veskaro;
+using bench::cpuSeconds;
+using bench::ownCpuSeconds;
+using bench::report;
 using namespace std::chrono_literals;
 using desktoptest::ChildProcess;
 namespace keycode = desktoptest::keycode;
 
 constexpr int runs = 3;
 constexpr double window = 10.0; // seconds measured per run
-
-// User and system CPU seconds a process has used so far.
-double cpuSeconds(pid_t pid)
-{
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    // Fields after the command name (which may hold blanks): state is field 3, utime 14, stime 15.
-    std::istringstream fields(text.substr(text.rfind(')') + 2));
-    std::string field;
-    double ticks = 0;
-    for (int index = 3; index <= 15 && fields >> field; ++index)
-        if (index == 14 || index == 15)
-            ticks += std::stod(field);
-    return ticks / double(sysconf(_SC_CLK_TCK));
-}
-
-double ownCpuSeconds()
-{
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
-void report(const char* what, std::vector<double> cpu)
-{
-    for (std::size_t i = 0; i < cpu.size(); ++i)
-        std::printf("  %s run %zu: %.3f s CPU in %.0f s = %.2f %% of one core\n", what, i + 1, cpu[i], window,
-            100 * cpu[i] / window);
-    std::sort(cpu.begin(), cpu.end());
-    std::printf("%s: median %.2f %% of one core (spread %.2f to %.2f %%, %zu runs)\n\n", what,
-        100 * cpu[cpu.size() / 2] / window, 100 * cpu.front() / window, 100 * cpu.back() / window, cpu.size());
-    std::fflush(stdout);
-}
 
 void spinFor(double seconds)
 {
@@ -167,8 +137,8 @@ void wholeApplication(const char* executable)
             x.key(key, false);
         desktoptest::eventually([&] { return !service.received("/api/dictate").empty(); }, 10s);
     }
-    report("application idle", idle);
-    report("application recording 10 s with the bar shown", recording);
+    report("application idle", idle, window);
+    report("application recording 10 s with the bar shown", recording, window);
 }
 
 // The bar alone in this process, on the real window.
@@ -213,9 +183,9 @@ void barAlone()
     }
     const char* mode = compositor.isCompositing() ? "with a compositor" : "without a compositor";
     std::printf("The bar alone (%s):\n", mode);
-    report("bar idle", idle);
-    report("bar recording, levels every 0.06 s", recording);
-    report("bar idle with the attention ring", ring);
+    report("bar idle", idle, window);
+    report("bar recording, levels every 0.06 s", recording, window);
+    report("bar idle with the attention ring", ring, window);
 }
 
 } // namespace

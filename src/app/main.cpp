@@ -3,6 +3,8 @@
 #include "bar/HUD.h"
 #include "bar/VoiceHUDPanel.h"
 #include "config/Modes.h"
+#include "onboarding/OnboardingQtWindow.h"
+#include "onboarding/OnboardingWindowController.h"
 #include "platform/LaunchArguments.h"
 #include "platform/SingleInstance.h"
 #include "platform/linux/DBusNotifications.h"
@@ -78,6 +80,9 @@ int main(int argc, char** argv)
 
     linux_impl::LinuxPlatform linuxPlatform;
     HUD::shared().setPanelFactory([](VoiceHUDModel& model) { return std::make_unique<VoiceHUDPanel>(model); });
+    OnboardingWindowController::shared().setWindowFactory([](OnboardingModel& model, std::function<void()> willClose) {
+        return std::make_unique<OnboardingQtWindow>(model, std::move(willClose));
+    });
 
     auto delegate = std::make_shared<AppDelegate>();
     // A preview only shows a window: it runs beside the application and neither takes its name nor

@@ -8,7 +8,7 @@ namespace veskaro::ui {
 namespace {
 
 // System symbol name → Material Icons code point.
-constexpr std::array<std::pair<std::string_view, char16_t>, 30> symbols { {
+constexpr std::array<std::pair<std::string_view, char16_t>, 34> symbols { {
     { "info.circle", 0xE88F }, // info_outline
     { "text.alignleft", 0xE236 }, // format_align_left
     { "gearshape.fill", 0xE8B8 }, // settings
@@ -38,6 +38,10 @@ constexpr std::array<std::pair<std::string_view, char16_t>, 30> symbols { {
     { "text.cursor", 0xE262 }, // text_fields
     { "arrow.right", 0xE5C8 }, // arrow_forward
     { "keyboard", 0xE312 }, // keyboard
+    { "arrow.down", 0xE5DB }, // arrow_downward
+    { "sparkles", 0xE65F }, // auto_awesome
+    { "chevron.left", 0xE5CB }, // chevron_left
+    { "chevron.up.chevron.down", 0xE5D7 }, // unfold_more
 } };
 
 } // namespace

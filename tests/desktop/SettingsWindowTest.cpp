@@ -32,49 +32,6 @@ constexpr std::uint16_t controlAlt = XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1;
 fs::path configHome() { return std::getenv("XDG_CONFIG_HOME"); }
 fs::path autostartEntry() { return configHome() / "autostart" / "veskaro-voice.desktop"; }
 
-// The windows the window manager manages (_NET_CLIENT_LIST) whose _NET_WM_PID is `pid`.
-std::vector<xcb_window_t> managedWindowsOf(xcb_connection_t* c, xcb_window_t root, pid_t pid)
-{
-    using platform::linux_impl::XcbPtr;
-    const auto property = [&](xcb_window_t window, const char* name, xcb_atom_t type) {
-        return XcbPtr<xcb_get_property_reply_t>(xcb_get_property_reply(
-            c, xcb_get_property(c, 0, window, platform::linux_impl::internAtom(c, name), type, 0, 1024), nullptr));
-    };
-    std::vector<xcb_window_t> found;
-    auto clients = property(root, "_NET_CLIENT_LIST", XCB_ATOM_WINDOW);
-    if (!clients)
-        return found;
-    const auto* windows = static_cast<const xcb_window_t*>(xcb_get_property_value(clients.get()));
-    const int count = xcb_get_property_value_length(clients.get()) / 4;
-    for (int i = 0; i < count; ++i) {
-        auto owner = property(windows[i], "_NET_WM_PID", XCB_ATOM_CARDINAL);
-        if (owner && xcb_get_property_value_length(owner.get()) == 4
-            && *static_cast<const std::uint32_t*>(xcb_get_property_value(owner.get())) == std::uint32_t(pid))
-            found.push_back(windows[i]);
-    }
-    return found;
-}
-
-// Asks the window manager to close the application's windows, as their close buttons do.
-bool closeWindowsOf(XServer& x, pid_t pid)
-{
-    xcb_connection_t* c = x.connection();
-    const std::vector<xcb_window_t> windows = managedWindowsOf(c, x.root(), pid);
-    for (xcb_window_t window : windows) {
-        xcb_client_message_event_t close {};
-        close.response_type = XCB_CLIENT_MESSAGE;
-        close.format = 32;
-        close.window = window;
-        close.type = platform::linux_impl::internAtom(c, "_NET_CLOSE_WINDOW");
-        close.data.data32[0] = XCB_CURRENT_TIME;
-        close.data.data32[1] = 2; // from the user's own tool
-        xcb_send_event(c, 0, x.root(), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-            reinterpret_cast<const char*>(&close));
-    }
-    xcb_flush(c);
-    return !windows.empty();
-}
-
 // The application with its settings window on screen (a normal launch after the guide), the local
 // dictation service, a sine-tone microphone, and a tray host on the application's own bus.
 class SettingsOnDesktop : public ::testing::Test {
@@ -131,7 +88,7 @@ protected:
     {
         return eventually(
             [&] {
-                const auto windows = managedWindowsOf(keyboard.connection(), keyboard.root(), app->pid());
+                const auto windows = keyboard.managedWindowsOf(app->pid());
                 return std::find(windows.begin(), windows.end(), keyboard.activeWindow()) != windows.end();
             },
             10s);
@@ -174,6 +131,24 @@ TEST_F(SettingsOnDesktop, OpensAtLaunchFromTheTrayAndOnReopen)
     ASSERT_TRUE(windowGone(10s));
     auto second = launch();
     EXPECT_TRUE(windowShowing(10s)) << "a second launch asks the running one to reopen its window";
+}
+
+TEST_F(SettingsOnDesktop, CtrlWClosesThePlainTextVocabularyWindowOpenedFromTheDictionary)
+{
+    // That window answers Ctrl+W itself (it cancels its edit); a second command for the key would run
+    // neither of them.
+    ASSERT_TRUE(windowActive());
+    const xcb_window_t settingsWindow = keyboard.activeWindow();
+    choose("単語登録");
+    ASSERT_TRUE(node("テキストで一括編集…", "push button").act());
+    const auto editorShown = [&] { return tree->find("保存（⌘S）", "push button").has_value(); };
+    ASSERT_TRUE(eventually(editorShown, 10s)) << "the plain-text vocabulary window did not open";
+    ASSERT_TRUE(windowActive());
+    ASSERT_TRUE(eventually([&] { return keyboard.activeWindow() != settingsWindow; }, 10s))
+        << "the plain-text vocabulary window is not the active window";
+    keyboard.chord({ controlL, keyW }, 50ms);
+    EXPECT_TRUE(eventually([&] { return !editorShown(); }, 10s)) << "Ctrl+W did not close it";
+    EXPECT_TRUE(windowShowing(1s)) << "the settings window stays";
 }
 
 TEST_F(SettingsOnDesktop, TheFloatingBarSwitchHidesAndShowsTheIdleBar)
@@ -280,7 +255,7 @@ TEST_F(SettingsOnDesktop, ClosingTheWindowWithTheRecorderOpenBringsTheKeysBack)
     ASSERT_TRUE(node("音声入力のキーを変更", "push button").act());
     ASSERT_TRUE(waitForNode(*tree, "キーを押してください", {}, 10s));
     ASSERT_TRUE(eventually([&] { return !keyboard.grabbedElsewhere(keyD, controlAlt); }, 10s));
-    ASSERT_TRUE(closeWindowsOf(keyboard, app->pid()));
+    ASSERT_TRUE(keyboard.closeWindowsOf(app->pid()));
     ASSERT_TRUE(windowGone(10s)); // the keys are taken again as it goes, before probing
     EXPECT_TRUE(eventually([&] { return keyboard.grabbedElsewhere(keyD, controlAlt); }, 10s))
         << "the keys came back when the window closed";

@@ -156,6 +156,47 @@ xcb_window_t XServer::activeWindow()
     return *static_cast<const xcb_window_t*>(xcb_get_property_value(reply.get()));
 }
 
+std::vector<xcb_window_t> XServer::managedWindowsOf(pid_t pid)
+{
+    xcb_connection_t* c = connection();
+    const auto property = [&](xcb_window_t window, const char* name, xcb_atom_t type) {
+        return XcbPtr<xcb_get_property_reply_t>(xcb_get_property_reply(
+            c, xcb_get_property(c, 0, window, platform::linux_impl::internAtom(c, name), type, 0, 1024), nullptr));
+    };
+    std::vector<xcb_window_t> found;
+    auto clients = property(root(), "_NET_CLIENT_LIST", XCB_ATOM_WINDOW);
+    if (!clients)
+        return found;
+    const auto* windows = static_cast<const xcb_window_t*>(xcb_get_property_value(clients.get()));
+    const int count = xcb_get_property_value_length(clients.get()) / 4;
+    for (int i = 0; i < count; ++i) {
+        auto owner = property(windows[i], "_NET_WM_PID", XCB_ATOM_CARDINAL);
+        if (owner && xcb_get_property_value_length(owner.get()) == 4
+            && *static_cast<const std::uint32_t*>(xcb_get_property_value(owner.get())) == std::uint32_t(pid))
+            found.push_back(windows[i]);
+    }
+    return found;
+}
+
+bool XServer::closeWindowsOf(pid_t pid)
+{
+    xcb_connection_t* c = connection();
+    const std::vector<xcb_window_t> windows = managedWindowsOf(pid);
+    for (xcb_window_t window : windows) {
+        xcb_client_message_event_t close {};
+        close.response_type = XCB_CLIENT_MESSAGE;
+        close.format = 32;
+        close.window = window;
+        close.type = platform::linux_impl::internAtom(c, "_NET_CLOSE_WINDOW");
+        close.data.data32[0] = XCB_CURRENT_TIME;
+        close.data.data32[1] = 2; // from the user's own tool
+        xcb_send_event(c, 0, root(), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+            reinterpret_cast<const char*>(&close));
+    }
+    xcb_flush(c);
+    return !windows.empty();
+}
+
 bool XServer::showsWindowOf(pid_t pid)
 {
     auto windows = mappedWindows();

@@ -71,6 +71,11 @@ public:
     std::vector<Window> mappedWindows();
     // The window the window manager calls active (_NET_ACTIVE_WINDOW); none without one.
     xcb_window_t activeWindow();
+    // The windows the window manager manages (_NET_CLIENT_LIST) whose _NET_WM_PID is `pid`.
+    std::vector<xcb_window_t> managedWindowsOf(pid_t pid);
+    // Asks the window manager to close the windows of `pid`, as their close buttons do; false when it
+    // has none.
+    bool closeWindowsOf(pid_t pid);
     // Whether a window of this process shows on the screen.
     bool showsWindowOf(pid_t pid);
     // Whether the application of `pid` has started (shows a window) and holds the grab of the
