@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QEvent>
+#include <QShortcut>
 #include <QWidget>
 
 namespace veskaro::ui {
@@ -10,6 +11,19 @@ namespace veskaro::ui {
 namespace {
 
 constexpr const char* commandsProperty = "veskaroWindowCommands";
+
+// Whether the window already answers the key itself. Qt runs neither of two shortcuts for one key in
+// one window, so a second one would take the window's own command away.
+bool hasOwnShortcut(const QWidget* window, const QKeySequence& key)
+{
+    for (const QShortcut* shortcut : window->findChildren<QShortcut*>())
+        if (shortcut->keys().contains(key))
+            return true;
+    for (const QAction* action : window->findChildren<QAction*>())
+        if (action->shortcuts().contains(key))
+            return true;
+    return false;
+}
 
 class WindowCommands final : public QObject {
 public:
@@ -40,16 +54,19 @@ private:
             || window->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus))
             return;
         window->setProperty(commandsProperty, true);
-        auto* settings = new QAction(window);
-        settings->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
-        settings->setShortcutContext(Qt::WindowShortcut);
-        QObject::connect(settings, &QAction::triggered, window, [this] { showSettings_(); });
-        auto* close = new QAction(window);
-        close->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
-        close->setShortcutContext(Qt::WindowShortcut);
-        QObject::connect(close, &QAction::triggered, window, [window] { window->close(); });
-        window->addAction(settings);
-        window->addAction(close);
+        add(window, QKeySequence(Qt::CTRL | Qt::Key_Comma), [this] { showSettings_(); });
+        add(window, QKeySequence(Qt::CTRL | Qt::Key_W), [window] { window->close(); });
+    }
+
+    static void add(QWidget* window, const QKeySequence& key, std::function<void()> run)
+    {
+        if (hasOwnShortcut(window, key))
+            return;
+        auto* action = new QAction(window);
+        action->setShortcut(key);
+        action->setShortcutContext(Qt::WindowShortcut);
+        QObject::connect(action, &QAction::triggered, window, std::move(run));
+        window->addAction(action);
     }
 
     std::function<void()> showSettings_;

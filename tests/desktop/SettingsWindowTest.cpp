@@ -133,6 +133,24 @@ TEST_F(SettingsOnDesktop, OpensAtLaunchFromTheTrayAndOnReopen)
     EXPECT_TRUE(windowShowing(10s)) << "a second launch asks the running one to reopen its window";
 }
 
+TEST_F(SettingsOnDesktop, CtrlWClosesThePlainTextVocabularyWindowOpenedFromTheDictionary)
+{
+    // That window answers Ctrl+W itself (it cancels its edit); a second command for the key would run
+    // neither of them.
+    ASSERT_TRUE(windowActive());
+    const xcb_window_t settingsWindow = keyboard.activeWindow();
+    choose("単語登録");
+    ASSERT_TRUE(node("テキストで一括編集…", "push button").act());
+    const auto editorShown = [&] { return tree->find("保存（⌘S）", "push button").has_value(); };
+    ASSERT_TRUE(eventually(editorShown, 10s)) << "the plain-text vocabulary window did not open";
+    ASSERT_TRUE(windowActive());
+    ASSERT_TRUE(eventually([&] { return keyboard.activeWindow() != settingsWindow; }, 10s))
+        << "the plain-text vocabulary window is not the active window";
+    keyboard.chord({ controlL, keyW }, 50ms);
+    EXPECT_TRUE(eventually([&] { return !editorShown(); }, 10s)) << "Ctrl+W did not close it";
+    EXPECT_TRUE(windowShowing(1s)) << "the settings window stays";
+}
+
 TEST_F(SettingsOnDesktop, TheFloatingBarSwitchHidesAndShowsTheIdleBar)
 {
     // The idle bar reads "VESKARO Voice、待機中" and then how to start.

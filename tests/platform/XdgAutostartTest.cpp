@@ -103,15 +103,32 @@ TEST_F(Autostart, OnlyOurOwnEnabledEntryCountsAsEnabled)
         { "[Other Group]\n" + exec, LoginItemStatus::notRegistered },
         { "# a comment\n[Desktop Entry]\nName=x\n  " + exec + "Hidden=false\n", LoginItemStatus::enabled },
         { "[Desktop Entry]\nExec=\"unterminated\n", LoginItemStatus::notRegistered },
+        // A key given twice: the last one counts, as the session reads it.
+        { "[Desktop Entry]\n" + exec + "Hidden=false\nHidden=true\n", LoginItemStatus::notRegistered },
+        { "[Desktop Entry]\nExec=/usr/bin/another-program\n" + exec, LoginItemStatus::enabled },
+        { "[Desktop Entry]\n" + exec + "[Other Group]\nHidden=true\n[Desktop Entry]\nName=x\n",
+            LoginItemStatus::enabled },
     };
     XdgAutostart item(entry, program);
     for (const Case& c : cases) {
         write(c.text);
         EXPECT_EQ(item.status(), c.status) << c.text;
+        // The same answer as the desktop's own reader gives.
+        GKeyFile* file = g_key_file_new();
+        if (g_key_file_load_from_file(file, entry.c_str(), G_KEY_FILE_NONE, nullptr)) {
+            char* stored = g_key_file_get_value(file, "Desktop Entry", "Exec", nullptr);
+            const bool ours = stored && XdgAutostart::execProgram(stored) == program;
+            const bool hidden = g_key_file_get_boolean(file, "Desktop Entry", "Hidden", nullptr);
+            const bool off = g_key_file_has_key(file, "Desktop Entry", "X-GNOME-Autostart-enabled", nullptr)
+                && !g_key_file_get_boolean(file, "Desktop Entry", "X-GNOME-Autostart-enabled", nullptr);
+            EXPECT_EQ(ours && !hidden && !off, c.status == LoginItemStatus::enabled) << c.text;
+            g_free(stored);
+        }
+        g_key_file_free(file);
     }
 }
 
-TEST_F(Autostart, AFolderWhereNothingCanBeMadeIsReported)
+TEST_F(Autostart, PlacesWhereNothingCanBeWrittenOrRemovedAreReported)
 {
     // Nothing can be made under /proc, not even by root.
     XdgAutostart item("/proc/veskaro-voice-test/autostart/veskaro-voice.desktop", executable("app"));
@@ -119,6 +136,16 @@ TEST_F(Autostart, AFolderWhereNothingCanBeMadeIsReported)
     ASSERT_TRUE(failure);
     EXPECT_NE(failure->find("/proc/veskaro-voice-test"), std::string::npos) << *failure;
     EXPECT_EQ(item.status(), LoginItemStatus::notRegistered);
+
+    // A file that cannot be replaced or removed, not even by root: both changes say so.
+    XdgAutostart fixed("/proc/version", executable("app"));
+    EXPECT_EQ(fixed.status(), LoginItemStatus::notRegistered);
+    for (auto change : { &XdgAutostart::registerMainApp, &XdgAutostart::unregisterMainApp }) {
+        failure = (fixed.*change)();
+        ASSERT_TRUE(failure);
+        EXPECT_NE(failure->find("/proc/version"), std::string::npos) << *failure;
+    }
+    EXPECT_TRUE(fs::exists("/proc/version"));
 }
 
 TEST_F(Autostart, AReadOnlyFolderIsReportedAndChangesNothing)

@@ -7,6 +7,7 @@
 #include "ui/WindowCommands.h"
 
 #include <QApplication>
+#include <QShortcut>
 #include <QTest>
 
 namespace veskaro {
@@ -124,6 +125,25 @@ TEST_F(SettingsWindowController, TheWindowCommandsAreInstalledOnce)
     QTest::keyClick(&other, Qt::Key_Comma, Qt::ControlModifier);
     EXPECT_TRUE(controller.isShown());
     EXPECT_EQ(controller.section(), VoiceSettingsSection::settings);
+}
+
+TEST_F(SettingsWindowController, AWindowThatClosesItselfOnCtrlWKeepsItsOwnCommand)
+{
+    // As the plain-text vocabulary window does: its Ctrl+W cancels its edit. Two shortcuts for one key
+    // would run neither.
+    QWidget own;
+    int closed = 0;
+    QObject::connect(new QShortcut(QKeySequence::Close, &own), &QShortcut::activated, &own, [&] { ++closed; });
+    controller.show();
+    own.show();
+    QApplication::processEvents();
+    QApplication::setActiveWindow(&own);
+    QTest::keyClick(&own, Qt::Key_W, Qt::ControlModifier);
+    EXPECT_EQ(closed, 1);
+    EXPECT_TRUE(own.isVisible()) << "its own command, not the window commands' close";
+    controller.model().setSection(VoiceSettingsSection::help);
+    QTest::keyClick(&own, Qt::Key_Comma, Qt::ControlModifier);
+    EXPECT_EQ(controller.section(), VoiceSettingsSection::settings) << "Ctrl+, still works there";
 }
 
 } // namespace

@@ -327,6 +327,22 @@ TEST_F(SettingsWindow, TheDictionaryListsSearchesCountsAndWarns)
     EXPECT_FALSE(root->dictionaryPage()->clearButton()->isVisibleTo(&page()));
 }
 
+TEST_F(SettingsWindow, CtrlNAddsAWordOnlyWhileTheDictionaryIsShown)
+{
+    for (VoiceSettingsSection section : allVoiceSettingsSections) {
+        SCOPED_TRACE(std::string(rawValue(section)));
+        open(section);
+        QApplication::setActiveWindow(root.get());
+        QTest::keyClick(root.get(), Qt::Key_N, Qt::ControlModifier);
+        if (section == VoiceSettingsSection::dictionary) {
+            ASSERT_TRUE(model->vocabEditor());
+            EXPECT_FALSE(model->vocabEditor()->row) << "a new word";
+        } else {
+            EXPECT_FALSE(model->vocabEditor());
+        }
+    }
+}
+
 TEST_F(SettingsWindow, TheWritingSectionChoosesAModeAndShowsItsSample)
 {
     open(VoiceSettingsSection::writing);

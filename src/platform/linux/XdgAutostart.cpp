@@ -137,12 +137,12 @@ Entry readEntry(std::string_view content)
             continue;
         std::string_view key = trimmed(line.substr(0, equals));
         std::string value(trimmed(line.substr(equals + 1)));
-        // The first of a repeated key counts, as for the desktop's own readers.
-        if (key == "Exec" && !entry.exec)
+        // The last of a repeated key counts, as GLib reads the entry for the session.
+        if (key == "Exec")
             entry.exec = value;
-        else if (key == "Hidden" && !entry.hidden)
+        else if (key == "Hidden")
             entry.hidden = value;
-        else if (key == "X-GNOME-Autostart-enabled" && !entry.gnomeEnabled)
+        else if (key == "X-GNOME-Autostart-enabled")
             entry.gnomeEnabled = value;
     }
     return entry;
