@@ -260,6 +260,8 @@ void VoiceSettingsRootView::followAlerts()
         return;
 
     auto* box = new QMessageBox(window());
+    // A window of its own: it takes the window's light colours only when given them.
+    box->setPalette(VoiceSettingsTheme::palette());
     box->setWindowModality(Qt::WindowModal);
     box->setIcon(QMessageBox::NoIcon);
     if (const auto& row = model_.pendingDelete()) {
