@@ -13,6 +13,7 @@
 #include "settings/VoiceSettingsWritingPage.h"
 #include "support/UiTest.h"
 #include "ui/Accessibility.h"
+#include "ui/Fonts.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -440,7 +441,7 @@ TEST_F(SettingsWindow, AlertsShowWhileTheirFieldsAreSetAndClearThemWhenClosed)
     EXPECT_EQ(root->alert(), nullptr) << "a cleared field closes its alert";
 }
 
-TEST_F(SettingsWindow, ItsMenusAndAlertsAreLightOnADarkDesktop)
+TEST_F(SettingsWindow, ItsMenusAndAlertsLookLikeTheWindowOnAnyDesktop)
 {
     const QPalette desktop = QApplication::palette();
     QPalette dark(QColor(40, 40, 40), QColor(30, 30, 30));
@@ -457,6 +458,7 @@ TEST_F(SettingsWindow, ItsMenusAndAlertsAreLightOnADarkDesktop)
         SCOPED_TRACE(window->metaObject()->className());
         EXPECT_GT(window->palette().color(QPalette::Window).lightness(), 200);
         EXPECT_LT(window->palette().color(QPalette::WindowText).lightness(), 100);
+        EXPECT_EQ(window->font().family(), ui::systemFont(13).family()) << "Japanese shapes for the kanji";
     }
     model->setErrorMessage(std::nullopt);
     QApplication::setPalette(desktop);
