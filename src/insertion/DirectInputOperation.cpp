@@ -152,6 +152,7 @@ void DirectInputOperation::sendNext()
                 auto previous = reflectedRest(previousPrefix_, value, selection);
                 pending = previous && lockedRest_ && *previous == *lockedRest_;
             }
+            pending = pending || halfTyped(value, selection);
             if (!pending)
                 return finish(Outcome::uncertain("入力中にカーソル位置か文章が変わったため、続きの入力を止めました。"
                                                  "入力欄を確認してください。"));
@@ -275,6 +276,22 @@ std::optional<std::u16string> DirectInputOperation::reflectedRest(
     if (!rest || !selection || !(*selection == caret))
         return std::nullopt;
     return rest;
+}
+
+// A character of several scalars may reach the field as several keys: the field then shows the
+// previous text and the first scalars of the last character for a moment, which is not yet a verdict.
+bool DirectInputOperation::halfTyped(const std::optional<std::u16string>& value, std::optional<AXRange> selection) const
+{
+    const std::u16string& character = events_[static_cast<std::size_t>(sentChunks_) - 1].text;
+    for (std::size_t units = 1; units < character.size(); ++units) {
+        bool splitsPair = character[units] >= 0xdc00 && character[units] <= 0xdfff;
+        if (splitsPair)
+            continue;
+        auto rest = reflectedRest(previousPrefix_ + character.substr(0, units), value, selection);
+        if (rest && (!lockedRest_ || *rest == *lockedRest_))
+            return true;
+    }
+    return false;
 }
 
 bool DirectInputOperation::baselineValueUnchanged() const

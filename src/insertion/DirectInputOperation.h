@@ -28,6 +28,7 @@ private:
     void startAccessibility();
     void startKeyEvents();
     void sendNext();
+    bool halfTyped(const std::optional<std::u16string>& value, std::optional<platform::AXRange> selection) const;
     void beginVerification();
     void verify();
     void finish(DirectInputOutcome outcome);

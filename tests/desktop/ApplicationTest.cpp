@@ -304,11 +304,16 @@ protected:
         std::vector<std::pair<std::string, std::string>> env { { "VESKARO_API_BASE", service_.baseUrl() },
             { "DBUS_SESSION_BUS_ADDRESS", bus_->address() }, { "XDG_CONFIG_HOME", config_ } };
         app_ = std::make_unique<ChildProcess>(std::vector<std::string> { VESKARO_EXECUTABLE }, env);
-        // Started once the backup key is grabbed; the monitor follows within the trust poll.
+        // Started once the backup key is grabbed; the key monitor follows within the trust poll, and
+        // runs once it holds the fn stand-in (every binding here uses fn).
         XServer x;
         ASSERT_TRUE(x.startedWithGrab(app_->pid(), keyD, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1))
             << "⌃⌥D is not grabbed; " << lifeOf(*app_);
-        std::this_thread::sleep_for(3000ms);
+        ASSERT_TRUE(eventually([&] { return x.grabbedElsewhere(menu, 0); }, 20s))
+            << "the key monitor did not take the Menu key; " << lifeOf(*app_);
+        // A key held while start-up still keeps the main thread busy would be seen late, its hold short.
+        ASSERT_TRUE(eventually([&] { return atRest(app_->pid()); }, 20s, Events::leave))
+            << "the application did not come to rest";
     }
     std::size_t dictations() { return service_.received("/api/dictate").size(); }
 

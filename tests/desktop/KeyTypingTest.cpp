@@ -385,11 +385,14 @@ TEST_F(KeyTyping, AnInputMethodThatIsOnGetsNoneOfTheTypedTextAndStaysOn)
         // (か): that is the user's text; ours arrives once, after it.
         const std::string text = "kana かな ABC abc 123 漢字";
         EXPECT_EQ(type(text), characters(text).size());
-        auto shown = [&](const std::string& expected) {
-            return terminal ? terminal->waitForText(expected, 5s) : waitForFieldText(*window, target, expected, 5s);
-        };
-        const std::string got = shown(text).value_or("");
-        EXPECT_TRUE(got == text || shown("か" + text) == "か" + text) << got;
+        // The field reports its text when it changes: one wait, for either of the two.
+        auto either = [&](const std::string& got) { return got == text || got == "か" + text; };
+        std::string got;
+        auto deadline = std::chrono::steady_clock::now() + 5s;
+        while (!either(got) && std::chrono::steady_clock::now() < deadline)
+            got = terminal ? terminal->waitForText(text, 500ms)
+                           : waitForFieldText(*window, target, text, 500ms).value_or(got);
+        EXPECT_TRUE(either(got)) << got;
         EXPECT_TRUE(eventually([] { return InputMethod::state() == 2; }, 5s)) << "the input method was left off";
     }
 }

@@ -5,6 +5,8 @@
 #include <QThread>
 #include <QTimer>
 
+#include <fstream>
+#include <string>
 #include <thread>
 
 namespace veskaro::desktoptest {
@@ -34,6 +36,21 @@ bool eventually(const std::function<bool()>& condition, std::chrono::millisecond
         wait(std::chrono::milliseconds(20), events);
     }
     return condition();
+}
+
+bool atRest(pid_t pid)
+{
+    auto asleep = [pid] {
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string line;
+        std::getline(stat, line);
+        auto close = line.rfind(')');
+        return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'S';
+    };
+    if (!asleep())
+        return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return asleep();
 }
 
 void settle(std::chrono::milliseconds duration)

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <functional>
+#include <sys/types.h>
 
 namespace veskaro::desktoptest {
 
@@ -15,6 +16,11 @@ enum class Events { process, leave };
 // the wait sleeps between checks.
 bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds limit = std::chrono::seconds(10),
     Events events = Events::process);
+
+// Whether the main thread of the process has nothing to do: it sleeps, seen twice a moment apart (a
+// thread with work queued runs, or waits to run). A program at rest is past its start-up, and a key
+// pressed now is handled as it comes.
+bool atRest(pid_t pid);
 
 // Lets events arrive for `duration`: for what must not happen, long enough for it to have happened.
 void settle(std::chrono::milliseconds duration);

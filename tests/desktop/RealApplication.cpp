@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
 namespace veskaro::desktoptest {
 
@@ -32,8 +31,10 @@ void RealApplication::SetUp()
         std::vector<std::pair<std::string, std::string>> {
             { "VESKARO_API_BASE", service.baseUrl() }, { "DBUS_SESSION_BUS_ADDRESS", bus->address() } });
     ASSERT_TRUE(keyboard.startedWithGrab(app->pid(), keyD, controlAlt)) << "⌃⌥D not grabbed";
-    // Fields open after the application's own windows, so that they have the focus.
-    std::this_thread::sleep_for(1s);
+    // Fields open once the application's start-up is over (its own windows shown), so that they have
+    // the focus, and the first key is handled as it comes.
+    ASSERT_TRUE(eventually([&] { return atRest(app->pid()); }, 20s, Events::leave))
+        << "the application did not come to rest";
     if (!openEntry)
         return;
     window = std::make_unique<ChildProcess>(fieldWindow("gtk entry"));

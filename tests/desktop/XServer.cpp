@@ -62,17 +62,19 @@ void XServer::ungrab(std::uint8_t keycode, std::uint16_t modifiers)
     xcb_flush(connection());
 }
 
+// The grab and its undoing go in one write, so that the server handles them back to back: no other
+// client's grab can come between them and be refused because of the probe.
 bool XServer::grabbedElsewhere(std::uint8_t keycode, std::uint16_t modifiers)
 {
-    if (!grab(keycode, modifiers))
-        return true;
-    ungrab(keycode, modifiers);
-    return false;
+    auto cookie
+        = xcb_grab_key_checked(connection(), 1, root(), modifiers, keycode, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+    xcb_ungrab_key(connection(), keycode, root(), modifiers);
+    return !platform::linux_impl::succeeded(connection(), cookie);
 }
 
 bool XServer::startedWithGrab(pid_t pid, std::uint8_t keycode, std::uint16_t modifiers, std::chrono::milliseconds limit)
 {
-    return eventually([&] { return showsWindowOf(pid); }, limit, Events::leave) && grabbedElsewhere(keycode, modifiers);
+    return eventually([&] { return showsWindowOf(pid) && grabbedElsewhere(keycode, modifiers); }, limit, Events::leave);
 }
 
 std::optional<ScreenImage> XServer::capture(int x, int y, int width, int height)

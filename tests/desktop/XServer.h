@@ -52,7 +52,8 @@ public:
     // A passive grab of the combination on the root window; false when another client holds it.
     bool grab(std::uint8_t keycode, std::uint16_t modifiers);
     void ungrab(std::uint8_t keycode, std::uint16_t modifiers);
-    // Whether another client holds the grab of this combination (ours would succeed and is undone).
+    // Whether another client holds the grab of this combination (ours would succeed and is undone in
+    // the same write, so that it never stands in another client's way).
     bool grabbedElsewhere(std::uint8_t keycode, std::uint16_t modifiers);
 
     // What the screen shows in the rectangle (24-bit screens); nothing when it cannot be read.
@@ -77,9 +78,8 @@ public:
     bool closeWindowsOf(pid_t pid);
     // Whether a window of this process shows on the screen.
     bool showsWindowOf(pid_t pid);
-    // Whether the application of `pid` has started and holds the grab of the combination. A probe of a
-    // grab takes it for a moment, and an application whose own grab met the probe would lose it: so it
-    // is probed once, after the application shows a window (its idle bar comes after its hot keys).
+    // Whether the application of `pid` has started (shows a window) and holds the grab of the
+    // combination, within the limit.
     bool startedWithGrab(pid_t pid, std::uint8_t keycode, std::uint16_t modifiers,
         std::chrono::milliseconds limit = std::chrono::seconds(20));
 

@@ -149,6 +149,32 @@ TEST_F(OperationTest, EachChunkWaitsForTheFieldToShowThePreviousOne)
     }
 }
 
+// A character typed as several keys is half there for a moment: a read-back then waits for the rest
+// within the chunk's window, and a character that stays half typed stops the text.
+TEST_F(OperationTest, AHalfTypedCharacterIsWaitedForNotJudged)
+{
+    struct Case {
+        double scalarDelay;
+        Kind kind;
+        std::u16string shown;
+    };
+    const Case cases[]
+        = { { 0.03, Kind::inserted, u"a👍🏽b👨‍👩‍👧x" }, { 5.0, Kind::uncertain, u"a👍" } };
+    for (const auto& c : cases) {
+        DirectTextInput::resetState();
+        auto f = keyField();
+        f->scalarDelay = c.scalarDelay;
+        auto delivery = insert("a👍🏽b👨‍👩‍👧x");
+        ASSERT_EQ(delivery.outcomes.size(), 1u);
+        EXPECT_EQ(delivery.outcomes[0].kind, c.kind) << delivery.outcomes[0].message << " / " << *delivery.diagnostic;
+        EXPECT_EQ(f->value, c.shown) << "scalar delay " << c.scalarDelay;
+        if (c.kind == Kind::uncertain) {
+            EXPECT_EQ(delivery.outcomes[0].message,
+                "入力した文字の反映を確認できないため、続きの入力を止めました。入力欄を確認してください。");
+        }
+    }
+}
+
 TEST_F(OperationTest, ALostTailMustStayTheSameAtEveryLaterReadback)
 {
     auto f = keyField(u"abcdef", { 2, 0 });

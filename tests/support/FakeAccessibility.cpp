@@ -31,10 +31,17 @@ struct FakeHandle final : platform::AXElementHandle {
 
 void FakeElement::insertAtSelection(const std::u16string& text)
 {
-    if (reflectDelay <= 0)
-        return apply(text);
     auto self = shared_from_this();
-    platform::mainQueue().asyncAfter(reflectDelay, [self, text] { self->apply(text); });
+    auto show = [self, text] {
+        std::size_t first = text.size() > 1 && text[0] >= 0xd800 && text[0] <= 0xdbff ? 2 : 1;
+        if (self->scalarDelay <= 0 || text.size() <= first)
+            return self->apply(text);
+        self->apply(text.substr(0, first));
+        platform::mainQueue().asyncAfter(self->scalarDelay, [self, rest = text.substr(first)] { self->apply(rest); });
+    };
+    if (reflectDelay <= 0)
+        return show();
+    platform::mainQueue().asyncAfter(reflectDelay, show);
 }
 
 void FakeElement::apply(const std::u16string& text)

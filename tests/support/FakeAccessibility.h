@@ -35,6 +35,9 @@ public:
     std::u16string value;
     platform::AXRange selection;
     double reflectDelay = 0;
+    // A character of several scalars shows its first scalar first and the rest this much later, as
+    // the keys of one character typed one after the other do.
+    double scalarDelay = 0;
     // Units of the old text right after the caret that the next change loses (then reset).
     std::size_t dropAfterCaretOnNextChange = 0;
     // What the application makes of a pasted text.

@@ -431,8 +431,10 @@ private:
             },
             new Move { this, dbus_connection_ref(application->bus) },
             [](gpointer data) {
+                // The application may be gone and libatspi's reference with it: the last one must go
+                // on the worker, or the connection is finalized here while the worker dispatches it.
                 auto* move = static_cast<Move*>(data);
-                dbus_connection_unref(move->connection);
+                move->worker->post([connection = move->connection] { dbus_connection_unref(connection); });
                 delete move;
             });
     }

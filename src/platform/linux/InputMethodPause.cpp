@@ -45,6 +45,14 @@ bool InputMethodPause::pause()
     }
     qCDebug(logXTest) << "fcitx 5 is off while we type";
     paused_ = true;
+    auto owner = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
+        QStringLiteral("/org/freedesktop/DBus"), QStringLiteral("org.freedesktop.DBus"),
+        QStringLiteral("GetConnectionUnixProcessID"));
+    owner << service;
+    QDBusMessage reply = QDBusConnection::sessionBus().call(owner, QDBus::Block, callTimeoutMs);
+    pid_ = reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()
+        ? std::optional<int>(int(reply.arguments().first().toUInt()))
+        : std::nullopt;
     return true;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 namespace veskaro::platform::linux_impl {
 
 // Turns an active input method off for the focused input context while we type, and back on after.
@@ -18,9 +20,12 @@ public:
     // Puts the input method back on, when `pause` turned it off.
     void resume();
     bool paused() const { return paused_; }
+    // The input method's process while it is paused, when the bus names it.
+    std::optional<int> pid() const { return paused_ ? pid_ : std::nullopt; }
 
 private:
     bool paused_ = false;
+    std::optional<int> pid_;
 };
 
 } // namespace veskaro::platform::linux_impl

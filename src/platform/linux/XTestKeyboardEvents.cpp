@@ -11,7 +11,9 @@
 #include <xkbcommon/xkbcommon.h>
 
 #include <algorithm>
+#include <fstream>
 #include <set>
+#include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
 
@@ -67,6 +69,23 @@ void appendUtf16(std::u16string& out, char32_t scalar)
     }
 }
 
+// Whether none of the processes has anything left to do: each sleeps, waiting for input (one that
+// has ended has nothing left either).
+bool allAsleep(const std::vector<int>& pids)
+{
+    for (int pid : pids) {
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string line;
+        if (!std::getline(stat, line))
+            continue;
+        // The state follows the command name, which may hold anything but ends at the last ')'.
+        auto close = line.rfind(')');
+        if (close == std::string::npos || close + 2 >= line.size() || line[close + 2] != 'S')
+            return false;
+    }
+    return true;
+}
+
 XcbPtr<xcb_get_property_reply_t> property(
     xcb_connection_t* c, xcb_window_t window, xcb_atom_t atom, xcb_atom_t type, std::uint32_t length)
 {
@@ -109,6 +128,11 @@ XTestKeyboardEvents::XTestKeyboardEvents()
     const xcb_keysym_t* keysyms = xcb_get_keyboard_mapping_keysyms(mapping.get());
     mapping_.assign(keysyms, keysyms + xcb_get_keyboard_mapping_keysyms_length(mapping.get()));
     readNumLockMask();
+
+    ucred peer {};
+    socklen_t peerSize = sizeof peer;
+    if (::getsockopt(xcb_get_file_descriptor(c), SOL_SOCKET, SO_PEERCRED, &peer, &peerSize) == 0 && peer.pid > 0)
+        serverPid_ = int(peer.pid);
 
     spares_ = std::make_unique<SpareKeycodes>(c, connection_.root());
     controlKeycode_ = findKeycode(keysymControlL).value_or(0);
@@ -394,25 +418,53 @@ void XTestKeyboardEvents::handleEvent(const xcb_generic_event_t& event)
 
 // The active window when it answers pings (WM_PROTOCOLS names _NET_WM_PING) and is not one of ours:
 // our own answer would wait for the main thread that is waiting for it.
-std::optional<xcb_window_t> XTestKeyboardEvents::pingTarget()
+std::optional<xcb_window_t> XTestKeyboardEvents::activeWindow()
 {
-    xcb_connection_t* c = connection_.get();
-    auto active = property(c, connection_.root(), activeWindowAtom_, XCB_ATOM_WINDOW, 1);
+    auto active = property(connection_.get(), connection_.root(), activeWindowAtom_, XCB_ATOM_WINDOW, 1);
     if (!active || xcb_get_property_value_length(active.get()) < 4)
         return std::nullopt;
     const xcb_window_t window = *static_cast<const xcb_window_t*>(xcb_get_property_value(active.get()));
-    auto protocols = property(c, window, protocolsAtom_, XCB_ATOM_ATOM, 32);
-    if (window == XCB_WINDOW_NONE || !protocols)
+    return window == XCB_WINDOW_NONE ? std::nullopt : std::optional(window);
+}
+
+std::optional<std::uint32_t> XTestKeyboardEvents::windowPid(xcb_window_t window)
+{
+    auto pid = property(connection_.get(), window, wmPidAtom_, XCB_ATOM_CARDINAL, 1);
+    if (!pid || xcb_get_property_value_length(pid.get()) != 4)
+        return std::nullopt;
+    return *static_cast<const std::uint32_t*>(xcb_get_property_value(pid.get()));
+}
+
+std::optional<xcb_window_t> XTestKeyboardEvents::pingTarget()
+{
+    auto window = activeWindow();
+    if (!window)
+        return std::nullopt;
+    auto protocols = property(connection_.get(), *window, protocolsAtom_, XCB_ATOM_ATOM, 32);
+    if (!protocols)
         return std::nullopt;
     const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(protocols.get()));
     const int count = xcb_get_property_value_length(protocols.get()) / 4;
     if (std::find(atoms, atoms + count, pingAtom_) == atoms + count)
         return std::nullopt;
-    auto pid = property(c, window, wmPidAtom_, XCB_ATOM_CARDINAL, 1);
-    if (pid && xcb_get_property_value_length(pid.get()) == 4
-        && *static_cast<const std::uint32_t*>(xcb_get_property_value(pid.get())) == std::uint32_t(::getpid()))
+    if (windowPid(*window) == std::uint32_t(::getpid()))
         return std::nullopt;
     return window;
+}
+
+// The processes a key of ours passes after the server: the active window's and the input method we
+// paused, with the server between them. Empty when one of them is not known, or the window is ours.
+std::vector<int> XTestKeyboardEvents::keyRoad()
+{
+    auto window = activeWindow();
+    auto pid = window ? windowPid(*window) : std::nullopt;
+    if (!pid || *pid == 0 || *pid == std::uint32_t(::getpid()) || !serverPid_
+        || (inputMethod_.paused() && !inputMethod_.pid()))
+        return {};
+    std::vector<int> road { int(*pid), *serverPid_ };
+    if (auto method = inputMethod_.pid())
+        road.push_back(*method);
+    return road;
 }
 
 bool XTestKeyboardEvents::sendPing(xcb_window_t window)
@@ -495,6 +547,12 @@ void XTestKeyboardEvents::restoreOnceCaughtUp()
     }
     auto target = pingTarget();
     if (!target || !sendPing(*target)) {
+        if (auto road = keyRoad(); !road.empty()) {
+            const double deadline = uptime() + quietLimit;
+            catchUpItem_ = mainQueue().asyncAfter(
+                pongPollInterval, [this, road, deadline] { restoreOnceQuiet(road, deadline, 0); });
+            return;
+        }
         // The input method comes back only after the target has passed it every key, and there is no
         // telling when a window that answers no pings has: it gets longer.
         const double settle = inputMethod_.paused() ? inputMethodSettle : unansweredSettle;
@@ -516,6 +574,21 @@ void XTestKeyboardEvents::restoreOnPong(double deadline)
     }
     if (!pongSeen_)
         qCDebug(logXTest) << "the active window did not answer a ping within" << catchUpLimit
+                          << "s; the keycodes go back all the same";
+    postedSinceCaughtUp_ = false;
+    restoreBindings();
+}
+
+void XTestKeyboardEvents::restoreOnceQuiet(const std::vector<int>& road, double deadline, int quietSamples)
+{
+    quietSamples = allAsleep(road) ? quietSamples + 1 : 0;
+    if (quietSamples < 2 && uptime() < deadline) {
+        catchUpItem_ = mainQueue().asyncAfter(
+            pongPollInterval, [this, road, deadline, quietSamples] { restoreOnceQuiet(road, deadline, quietSamples); });
+        return;
+    }
+    if (quietSamples < 2)
+        qCDebug(logXTest) << "the processes our keys pass did not come to rest within" << quietLimit
                           << "s; the keycodes go back all the same";
     postedSinceCaughtUp_ = false;
     restoreBindings();

@@ -28,12 +28,14 @@ std::vector<std::uint32_t> nextKeysymBatch(
 // and the target has caught up, or after `restoreAfter` seconds without a key.
 //
 // "Caught up" is an answered _NET_WM_PING of the active window (a client handles its events in
-// order); a window that does not answer pings is given `unansweredSettle` seconds instead. No wait
-// lasts longer than `catchUpLimit`.
+// order); no wait for one lasts longer than `catchUpLimit`. A window that does not answer pings has
+// caught up once its process, the input method we paused and the X server all sleep, seen twice in a
+// row (while one of them has a key of ours left to pass on, it runs), within `quietLimit`; without a
+// process to watch, it is given `unansweredSettle` seconds instead.
 //
 // An input method that is on (fcitx 5) would turn our keys into text of its own: it is off from the
 // first key of a text until the bindings go back, so its last keys have reached the target first
-// (after a window that answers no pings, `inputMethodSettle` seconds).
+// (after a window that answers no pings and has no process to watch, `inputMethodSettle` seconds).
 //
 // A key press is refused (post answers false) while the user holds a modifier other than Caps Lock
 // and Num Lock: the target would see a shortcut instead of the character or the paste key.
@@ -44,6 +46,7 @@ public:
     static constexpr double catchUpLimit = 0.5;
     static constexpr double unansweredSettle = 0.15;
     static constexpr double inputMethodSettle = 1.0;
+    static constexpr double quietLimit = 3.0;
 
     XTestKeyboardEvents();
     ~XTestKeyboardEvents() override;
@@ -75,7 +78,11 @@ private:
     void handleEvent(const xcb_generic_event_t& event);
 
     // Catching up: a ping of the active window, answered or given up.
+    std::optional<xcb_window_t> activeWindow();
+    std::optional<std::uint32_t> windowPid(xcb_window_t window);
     std::optional<xcb_window_t> pingTarget();
+    std::vector<int> keyRoad();
+    void restoreOnceQuiet(const std::vector<int>& road, double deadline, int quietSamples);
     bool sendPing(xcb_window_t window);
     bool pongArrived();
     void stopPinging();
@@ -86,6 +93,7 @@ private:
     void cancelRestore();
 
     XcbConnection connection_;
+    std::optional<int> serverPid_;
     bool available_ = false;
     std::uint8_t minKeycode_ = 0;
     std::uint8_t keysymsPerKeycode_ = 0;
