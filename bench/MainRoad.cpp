@@ -8,6 +8,7 @@
 //
 //   DESKTOP_SESSION_TIMEOUT=3600 scripts/desktop-session build/default/bench/bench_MainRoad
 //       [--runs N] [--cold-runs N] [--idle-seconds S] [--idle-windows N] [--only startup,keys,insertion,idle]
+//       [--wrap 'perf record -g -o /tmp/app.$$.data --']   (the application started under a profiler)
 #include "DecodedAudio.h"
 #include "DesktopChildren.h"
 #include "InsertionBackends.h"
@@ -50,6 +51,7 @@ struct Options {
     int idleSeconds = 60;
     int idleWindows = 2;
     std::set<std::string> only;
+    std::string wrap; // shell words put before the application's command
     bool wants(const std::string& part) const { return only.empty() || only.count(part); }
 };
 
@@ -106,10 +108,11 @@ struct Row {
 // The application (or the anchor) under test, with its standard error read with its output.
 class Launched {
 public:
-    Launched(const std::vector<std::string>& argv, const std::vector<std::pair<std::string, std::string>>& environment)
+    Launched(const std::vector<std::string>& argv, const std::vector<std::pair<std::string, std::string>>& environment,
+        const std::string& wrap = {})
         : spawned(Clock::now())
     {
-        std::vector<std::string> command { "/bin/sh", "-c", "exec \"$0\" \"$@\" 2>&1" };
+        std::vector<std::string> command { "/bin/sh", "-c", "exec " + wrap + " \"$0\" \"$@\" 2>&1" };
         command.insert(command.end(), argv.begin(), argv.end());
         process = std::make_unique<ChildProcess>(command, environment);
     }
@@ -343,7 +346,7 @@ void Bench::measureKeys()
 {
     for (int run = 0; run < options_.runs; ++run) {
         std::filesystem::remove_all(directory_ + "/config");
-        Launched app({ VESKARO_EXECUTABLE }, applicationEnvironment());
+        Launched app({ VESKARO_EXECUTABLE }, applicationEnvironment(), options_.wrap);
         startUp(app, true);
         for (auto window : windowsOf(app.process->pid()))
             closeWindow(window);
@@ -373,7 +376,8 @@ void Bench::measureStartUp()
         std::filesystem::remove_all(directory_ + "/config");
         Launched launched(application ? std::vector<std::string> { VESKARO_EXECUTABLE }
                                       : std::vector<std::string> { VESKARO_TRIVIAL_TRAY },
-            application ? applicationEnvironment() : std::vector<std::pair<std::string, std::string>> {});
+            application ? applicationEnvironment() : std::vector<std::pair<std::string, std::string>> {},
+            application ? options_.wrap : std::string());
         if (auto ready = startUp(launched, application))
             into.add(*ready);
         launched.process->stop();
@@ -429,13 +433,21 @@ void Bench::measureInsertion()
 
 void Bench::measureIdle()
 {
+    // A user past the first-run guide: the guide, whose poll is a timer of its own, does not open.
     std::filesystem::remove_all(directory_ + "/config");
-    Launched app({ VESKARO_EXECUTABLE }, applicationEnvironment());
+    std::filesystem::create_directories(directory_ + "/config/veskaro-voice");
+    std::ofstream(directory_ + "/config/veskaro-voice/defaults.json") << R"({"onboarding_version": 1})";
+    Launched app({ VESKARO_EXECUTABLE }, applicationEnvironment(), options_.wrap);
     Launched anchor({ VESKARO_TRIVIAL_TRAY }, {});
     startUp(app, true);
     startUp(anchor, false);
-    for (auto window : windowsOf(app.process->pid()))
+    // The settings window or the guide polls while it is open: closed, as the user closes it.
+    auto opened = windowsOf(app.process->pid());
+    for (auto window : opened)
         closeWindow(window);
+    desktoptest::eventually([&] { return windowsOf(app.process->pid()).empty(); }, 5s);
+    notes_.push_back("idle: " + std::to_string(opened.size()) + " window(s) of the application closed, "
+        + std::to_string(windowsOf(app.process->pid()).size()) + " still open");
     // Past the updater's first check, a minute after launch: a timer of the application's own.
     std::this_thread::sleep_for(std::chrono::duration<double>(Updater::firstCheckDelay + 10));
 
@@ -531,6 +543,8 @@ Options parse(int argc, char** argv)
             options.idleSeconds = std::max(1, std::atoi(value.c_str()));
         else if (flag == "--idle-windows")
             options.idleWindows = std::max(1, std::atoi(value.c_str()));
+        else if (flag == "--wrap")
+            options.wrap = value;
         else if (flag == "--only")
             for (std::size_t start = 0; start <= value.size();) {
                 auto comma = value.find(',', start);

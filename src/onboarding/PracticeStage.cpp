@@ -135,7 +135,7 @@ void PracticeField::frame()
     if (caret != shownCaret_)
         update();
     shownCaret_ = caret;
-    if (isVisible() && moves())
+    if (onScreen(this) && moves())
         frames_.start();
     else
         frames_.stop();

@@ -34,7 +34,7 @@ bool StageClock::eventFilter(QObject* watched, QEvent* event)
 void StageClock::update()
 {
     const bool still = DemoClock::frozen || (!movesWithReducedMotion_ && platform::reduceMotion());
-    if (stage_->isVisible() && !still)
+    if (onScreen(stage_) && !still)
         frames_.start();
     else
         frames_.stop();

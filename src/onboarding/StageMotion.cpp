@@ -70,6 +70,8 @@ double StageTime::sinceReferenceDate() { return platform::dispatcher().wallClock
 
 bool StageTime::reduceMotion() { return platform::reduceMotion(); }
 
+bool onScreen(const QWidget* widget) { return widget->isVisible() && !widget->window()->isMinimized(); }
+
 void fadeIn(QWidget* widget, double seconds)
 {
     auto* effect = new QGraphicsOpacityEffect(widget);

@@ -59,6 +59,10 @@ double sinceReferenceDate();
 bool reduceMotion();
 } // namespace StageTime
 
+// Whether the widget is shown and its window is not minimised (a minimised window's widgets still count as
+// visible).
+bool onScreen(const QWidget* widget);
+
 // Fades a widget that has just appeared or changed in, ease-in-out over `seconds`: the guide's swaps of a
 // status.
 void fadeIn(QWidget* widget, double seconds = 0.2);

@@ -223,13 +223,22 @@ TEST_F(Stages, AStageRunsItsPlayerOnlyWhileOnScreenAndMotionIsAllowed)
     clock.advance(0.05);
     EXPECT_LT(stage.player().time(), 0.1) << "back on screen, it starts from the beginning";
 
+    stage.hide();
+
     MicrophoneStage microphone(false);
     microphone.show();
     QApplication::processEvents();
-    EXPECT_GT(clock.pendingCount(), 1u);
+    EXPECT_GT(clock.pendingCount(), 0u);
+    microphone.setWindowState(Qt::WindowMinimized);
+    QApplication::processEvents();
+    EXPECT_EQ(clock.pendingCount(), 0u) << "a minimised window's stage stands still";
+    microphone.setWindowState(Qt::WindowNoState);
+    QApplication::processEvents();
+    EXPECT_GT(clock.pendingCount(), 0u);
     motion.set(true);
+    EXPECT_EQ(clock.pendingCount(), 0u) << "reduced motion stops the loop";
+    motion.set(false);
     microphone.hide();
-    stage.hide();
     EXPECT_EQ(clock.pendingCount(), 0u) << "nothing runs for a hidden stage";
 }
 

@@ -250,7 +250,8 @@ TEST_F(HttpClientTest, AnUploadMayOutlastTheTimeoutWhileItMoves)
     upload.method = "POST";
     upload.body = std::make_shared<const std::vector<std::uint8_t>>(bodySize, std::uint8_t('x'));
     upload.timeout = 1;
-    upload.answerTimeout = 1;
+    // Room for the server to read what the kernel buffered once the client is done sending.
+    upload.answerTimeout = 5;
     auto started = std::chrono::steady_clock::now();
     auto answer = exchange(upload);
     ASSERT_FALSE(answer.error) << answer.error->description;

@@ -180,7 +180,7 @@ public:
     {
         lost(object);
         bool container = false;
-        for (const auto& entry : entries_)
+        for (const auto& entry : copy())
             container = container || contains(object, entry.get());
         if (container)
             entries_.insert(entries_.begin(), retain(object));
@@ -197,25 +197,34 @@ public:
 
     // The focused object of the process, or of any process but ours; entries that lost the state
     // without telling (a closed dialog) are dropped on the way.
-    AtspiAccessible* current(std::optional<std::int32_t> pid)
+    GRef<AtspiAccessible> current(std::optional<std::int32_t> pid)
     {
-        for (auto it = entries_.rbegin(); it != entries_.rend();) {
+        // A copy is walked: libatspi runs the events that came in while it waited for an answer, and
+        // their handlers change the entries.
+        const auto walked = copy();
+        for (auto it = walked.rbegin(); it != walked.rend(); ++it) {
             AtspiAccessible* entry = it->get();
             auto owner = pidOf(entry);
-            if (!owner || *owner == ownPid() || (pid && owner != pid)) {
-                ++it;
+            if (!owner || *owner == ownPid() || (pid && owner != pid))
                 continue;
-            }
             if (hasState(entry, ATSPI_STATE_FOCUSED) && !hasState(entry, ATSPI_STATE_DEFUNCT))
-                return entry;
-            it = std::reverse_iterator(entries_.erase(std::next(it).base()));
+                return retain(entry);
+            lost(entry);
         }
-        return nullptr;
+        return {};
     }
 
     AtspiAccessible* newest() const { return entries_.empty() ? nullptr : entries_.back().get(); }
 
 private:
+    std::vector<GRef<AtspiAccessible>> copy() const
+    {
+        std::vector<GRef<AtspiAccessible>> entries;
+        for (const auto& entry : entries_)
+            entries.push_back(retain(entry.get()));
+        return entries;
+    }
+
     std::vector<GRef<AtspiAccessible>> entries_;
 };
 
@@ -673,11 +682,8 @@ struct FocusLookup {
 FocusLookup focusedObject(AtspiWorker& worker, std::optional<std::int32_t> pid, const Deadline& deadline)
 {
     FocusLookup lookup;
-    AtspiAccessible* focused = worker.focus().current(pid);
-    GRef<AtspiAccessible> found;
-    if (focused) {
-        found = retain(focused);
-    } else {
+    GRef<AtspiAccessible> found = worker.focus().current(pid);
+    if (!found) {
         bool onTheBus = false;
         bool complete = false;
         for (auto& application : applications(worker.desktop(), complete)) {
@@ -1230,8 +1236,8 @@ AXError AtspiAccessibility::setAttributeValue(
             return writeSelectedText(*worker, handle->accessible, std::get<std::string>(value));
         // A key grab (our own hot key held) takes the focus from the field for a moment: a selection
         // moved then could not be checked or put back before the focus returns.
-        AtspiAccessible* focused = worker->focus().current(handle->pid);
-        if (focused && !same(focused, handle->accessible))
+        GRef<AtspiAccessible> focused = worker->focus().current(handle->pid);
+        if (focused && !same(focused.get(), handle->accessible))
             return AXError::cannotComplete;
         if (!focused && !hasState(handle->accessible, ATSPI_STATE_FOCUSED))
             return AXError::cannotComplete;

@@ -2,7 +2,7 @@
 
 #include "platform/linux/Logging.h"
 
-#include <pulse/pulseaudio.h>
+#include "platform/linux/PulseLibrary.h"
 
 #include <atomic>
 #include <vector>
@@ -38,7 +38,7 @@ struct PulseAudioCapture::Sources {
             return;
         }
         counting = 0;
-        listing = pa_context_get_source_info_list(context, &Sources::onSource, this);
+        listing = pulse().pa_context_get_source_info_list(context, &Sources::onSource, this);
     }
 
     static void onSource(pa_context* context, const pa_source_info* info, int eol, void* user)
@@ -49,7 +49,7 @@ struct PulseAudioCapture::Sources {
                 ++sources->counting;
             return;
         }
-        pa_operation_unref(sources->listing);
+        pulse().pa_operation_unref(sources->listing);
         sources->listing = nullptr;
         if (eol > 0) {
             sources->capture = sources->counting;
@@ -69,9 +69,10 @@ struct PulseAudioCapture::Sources {
     void ready(pa_context* context)
     {
         known = false;
-        pa_context_set_subscribe_callback(context, &Sources::onEvent, this);
-        if (pa_operation* subscribed = pa_context_subscribe(context, PA_SUBSCRIPTION_MASK_SOURCE, nullptr, nullptr))
-            pa_operation_unref(subscribed);
+        pulse().pa_context_set_subscribe_callback(context, &Sources::onEvent, this);
+        if (pa_operation* subscribed
+            = pulse().pa_context_subscribe(context, PA_SUBSCRIPTION_MASK_SOURCE, nullptr, nullptr))
+            pulse().pa_operation_unref(subscribed);
         list(context);
     }
 
@@ -79,8 +80,8 @@ struct PulseAudioCapture::Sources {
     void lost()
     {
         if (listing) {
-            pa_operation_cancel(listing);
-            pa_operation_unref(listing);
+            pulse().pa_operation_cancel(listing);
+            pulse().pa_operation_unref(listing);
             listing = nullptr;
         }
         known = true;
@@ -107,10 +108,11 @@ struct Capture : std::enable_shared_from_this<Capture> {
     static void onState(pa_stream* stream, void* user)
     {
         auto* capture = static_cast<Capture*>(user);
-        if (!PA_STREAM_IS_GOOD(pa_stream_get_state(stream))) {
+        if (!PA_STREAM_IS_GOOD(pulse().pa_stream_get_state(stream))) {
             if (!capture->ended.exchange(true))
                 qCDebug(logAudio) << "the recording stream ended:"
-                                  << pa_strerror(pa_context_errno(pa_stream_get_context(stream)));
+                                  << pulse().pa_strerror(
+                                         pulse().pa_context_errno(pulse().pa_stream_get_context(stream)));
         }
         capture->connection->notify();
     }
@@ -118,10 +120,10 @@ struct Capture : std::enable_shared_from_this<Capture> {
     static void onRead(pa_stream* stream, std::size_t, void* user)
     {
         auto* capture = static_cast<Capture*>(user);
-        while (pa_stream_readable_size(stream) > 0) {
+        while (pulse().pa_stream_readable_size(stream) > 0) {
             const void* data = nullptr;
             std::size_t bytes = 0;
-            if (pa_stream_peek(stream, &data, &bytes) < 0 || bytes == 0)
+            if (pulse().pa_stream_peek(stream, &data, &bytes) < 0 || bytes == 0)
                 return;
             // A hole (no data) is a gap the server could not fill: skipped.
             std::vector<float> samples;
@@ -129,7 +131,7 @@ struct Capture : std::enable_shared_from_this<Capture> {
                 const auto* first = static_cast<const float*>(data);
                 samples.assign(first, first + bytes / sizeof(float));
             }
-            pa_stream_drop(stream);
+            pulse().pa_stream_drop(stream);
             if (!samples.empty())
                 capture->connection->worker().async(
                     [self = capture->shared_from_this(), samples = std::move(samples)] { self->deliver(samples); });
@@ -155,10 +157,10 @@ struct Capture : std::enable_shared_from_this<Capture> {
     {
         if (!stream)
             return;
-        pa_stream_set_state_callback(stream, nullptr, nullptr);
-        pa_stream_set_read_callback(stream, nullptr, nullptr);
-        pa_stream_disconnect(stream);
-        pa_stream_unref(stream);
+        pulse().pa_stream_set_state_callback(stream, nullptr, nullptr);
+        pulse().pa_stream_set_read_callback(stream, nullptr, nullptr);
+        pulse().pa_stream_disconnect(stream);
+        pulse().pa_stream_unref(stream);
         stream = nullptr;
     }
 };
@@ -200,8 +202,7 @@ PulseAudioCapture::PulseAudioCapture()
     Sources* sources = sources_.get();
     listener_->ready = [sources](pa_context* context) { sources->ready(context); };
     listener_->lost = [sources] { sources->lost(); };
-    PulseConnection::Lock lock(*connection_);
-    connection_->addListener(listener_);
+    connection_->listen(listener_);
 }
 
 PulseAudioCapture::~PulseAudioCapture()
@@ -209,7 +210,7 @@ PulseAudioCapture::~PulseAudioCapture()
     PulseConnection::Lock lock(*connection_);
     connection_->removeListener(listener_.get());
     if (pa_context* context = lock.context())
-        pa_context_set_subscribe_callback(context, nullptr, nullptr);
+        pulse().pa_context_set_subscribe_callback(context, nullptr, nullptr);
     sources_->lost();
 }
 
@@ -258,20 +259,21 @@ std::unique_ptr<AudioCaptureStream> PulseAudioCapture::start(AudioFormat preferr
     if (!context || (sources_->known && sources_->capture == 0))
         return nullptr;
     pa_sample_spec spec { PA_SAMPLE_FLOAT32LE, std::uint32_t(preferred.sampleRate), std::uint8_t(preferred.channels) };
-    capture->stream = pa_stream_new(context, "Dictation", &spec, nullptr);
+    capture->stream = pulse().pa_stream_new(context, "Dictation", &spec, nullptr);
     if (!capture->stream)
         return nullptr;
-    pa_stream_set_state_callback(capture->stream, &Capture::onState, capture.get());
-    pa_stream_set_read_callback(capture->stream, &Capture::onRead, capture.get());
+    pulse().pa_stream_set_state_callback(capture->stream, &Capture::onState, capture.get());
+    pulse().pa_stream_set_read_callback(capture->stream, &Capture::onRead, capture.get());
     auto blockBytes = std::uint32_t(preferred.sampleRate * blockSeconds * spec.channels * sizeof(float));
     pa_buffer_attr attributes { std::uint32_t(-1), std::uint32_t(-1), std::uint32_t(-1), std::uint32_t(-1),
         blockBytes };
     // A source that exists may still refuse the stream, and a server may be too slow to answer:
     // either is no start.
-    bool opened = pa_stream_connect_record(capture->stream, nullptr, &attributes, PA_STREAM_ADJUST_LATENCY) == 0
+    bool opened = pulse().pa_stream_connect_record(capture->stream, nullptr, &attributes, PA_STREAM_ADJUST_LATENCY) == 0
         && lock.waitUntil(
-            [&] { return !capture->stream || pa_stream_get_state(capture->stream) != PA_STREAM_CREATING; }, deadline)
-        && capture->stream && pa_stream_get_state(capture->stream) == PA_STREAM_READY;
+            [&] { return !capture->stream || pulse().pa_stream_get_state(capture->stream) != PA_STREAM_CREATING; },
+            deadline)
+        && capture->stream && pulse().pa_stream_get_state(capture->stream) == PA_STREAM_READY;
     if (!opened) {
         qCDebug(logAudio) << "the server did not open the recording stream within" << openTimeout.count() << "s";
         capture->disconnect();

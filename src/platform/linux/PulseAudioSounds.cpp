@@ -3,7 +3,7 @@
 #include "platform/linux/FfmpegHandles.h"
 #include "platform/linux/Logging.h"
 
-#include <pulse/pulseaudio.h>
+#include "platform/linux/PulseLibrary.h"
 
 #include <atomic>
 #include <chrono>
@@ -174,13 +174,13 @@ struct PulseAudioSounds::Cache : std::enable_shared_from_this<Cache> {
     {
         auto& sound = decoded[id];
         auto job = std::make_unique<Upload>(Upload { this, id, nullptr });
-        job->stream = pa_stream_new(context, sampleName(id).c_str(), &sound.spec, nullptr);
+        job->stream = pulse().pa_stream_new(context, sampleName(id).c_str(), &sound.spec, nullptr);
         if (!job->stream)
             return;
-        pa_stream_set_state_callback(job->stream, &Cache::onUploadState, job.get());
-        pa_stream_set_write_callback(job->stream, &Cache::onWritable, job.get());
-        if (pa_stream_connect_upload(job->stream, sound.bytes.size()) < 0) {
-            pa_stream_unref(job->stream);
+        pulse().pa_stream_set_state_callback(job->stream, &Cache::onUploadState, job.get());
+        pulse().pa_stream_set_write_callback(job->stream, &Cache::onWritable, job.get());
+        if (pulse().pa_stream_connect_upload(job->stream, sound.bytes.size()) < 0) {
+            pulse().pa_stream_unref(job->stream);
             return;
         }
         uploads[id] = std::move(job);
@@ -192,15 +192,15 @@ struct PulseAudioSounds::Cache : std::enable_shared_from_this<Cache> {
         const auto& bytes = job->cache->decoded[job->id].bytes;
         std::size_t length = std::min(requested, bytes.size() - job->written);
         if (length > 0
-            && pa_stream_write(stream, bytes.data() + job->written, length, nullptr, 0, PA_SEEK_RELATIVE) < 0) {
-            pa_stream_disconnect(stream);
+            && pulse().pa_stream_write(stream, bytes.data() + job->written, length, nullptr, 0, PA_SEEK_RELATIVE) < 0) {
+            pulse().pa_stream_disconnect(stream);
             return;
         }
         job->written += length;
         if (job->written == bytes.size()) {
-            pa_stream_set_write_callback(stream, nullptr, nullptr);
-            if (pa_stream_finish_upload(stream) < 0)
-                pa_stream_disconnect(stream);
+            pulse().pa_stream_set_write_callback(stream, nullptr, nullptr);
+            if (pulse().pa_stream_finish_upload(stream) < 0)
+                pulse().pa_stream_disconnect(stream);
         }
     }
 
@@ -208,12 +208,12 @@ struct PulseAudioSounds::Cache : std::enable_shared_from_this<Cache> {
     {
         auto* job = static_cast<Upload*>(user);
         Cache* cache = job->cache;
-        switch (pa_stream_get_state(stream)) {
+        switch (pulse().pa_stream_get_state(stream)) {
         case PA_STREAM_TERMINATED:
             cache->uploaded[job->id] = true;
             if (cache->waiting && cache->waiting->first == job->id) {
                 if (std::chrono::steady_clock::now() - cache->waiting->second < lateSoundLimit)
-                    cache->playNow(pa_stream_get_context(stream), job->id);
+                    cache->playNow(pulse().pa_stream_get_context(stream), job->id);
                 cache->waiting.reset();
             }
             break;
@@ -223,9 +223,9 @@ struct PulseAudioSounds::Cache : std::enable_shared_from_this<Cache> {
         default:
             return;
         }
-        pa_stream_set_state_callback(stream, nullptr, nullptr);
-        pa_stream_set_write_callback(stream, nullptr, nullptr);
-        pa_stream_unref(stream);
+        pulse().pa_stream_set_state_callback(stream, nullptr, nullptr);
+        pulse().pa_stream_set_write_callback(stream, nullptr, nullptr);
+        pulse().pa_stream_unref(stream);
         cache->uploads.erase(job->id); // job is gone from here on
     }
 
@@ -233,10 +233,10 @@ struct PulseAudioSounds::Cache : std::enable_shared_from_this<Cache> {
     void forget()
     {
         for (auto& [id, job] : uploads) {
-            pa_stream_set_state_callback(job->stream, nullptr, nullptr);
-            pa_stream_set_write_callback(job->stream, nullptr, nullptr);
-            pa_stream_disconnect(job->stream);
-            pa_stream_unref(job->stream);
+            pulse().pa_stream_set_state_callback(job->stream, nullptr, nullptr);
+            pulse().pa_stream_set_write_callback(job->stream, nullptr, nullptr);
+            pulse().pa_stream_disconnect(job->stream);
+            pulse().pa_stream_unref(job->stream);
         }
         uploads.clear();
         uploaded.clear();
@@ -249,18 +249,18 @@ struct PulseAudioSounds::Cache : std::enable_shared_from_this<Cache> {
 
     bool playNow(pa_context* context, const std::string& id)
     {
-        pa_proplist* properties = pa_proplist_new();
-        pa_proplist_sets(properties, PA_PROP_MEDIA_ROLE, "event");
-        pa_proplist_sets(properties, PA_PROP_EVENT_ID, id.c_str());
+        pa_proplist* properties = pulse().pa_proplist_new();
+        pulse().pa_proplist_sets(properties, PA_PROP_MEDIA_ROLE, "event");
+        pulse().pa_proplist_sets(properties, PA_PROP_EVENT_ID, id.c_str());
         auto* played = new Played { weak_from_this(), id };
-        pa_operation* operation = pa_context_play_sample_with_proplist(
+        pa_operation* operation = pulse().pa_context_play_sample_with_proplist(
             context, sampleName(id).c_str(), nullptr, PA_VOLUME_NORM, properties, &Cache::onPlayed, played);
-        pa_proplist_free(properties);
+        pulse().pa_proplist_free(properties);
         if (!operation) {
             delete played;
             return false;
         }
-        pa_operation_unref(operation);
+        pulse().pa_operation_unref(operation);
         return true;
     }
 
@@ -291,8 +291,7 @@ PulseAudioSounds::PulseAudioSounds()
             cache->uploadAll(context);
     };
     listener_->lost = [cache = cache_.get()] { cache->forget(); };
-    PulseConnection::Lock lock(*connection_);
-    connection_->addListener(listener_);
+    connection_->listen(listener_);
 }
 
 PulseAudioSounds::~PulseAudioSounds()

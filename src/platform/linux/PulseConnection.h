@@ -5,6 +5,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -63,6 +64,8 @@ public:
     // Registers while the listener's owner lives; `ready` runs at once (on the loop's thread) when
     // a connection is ready now. Call under a Lock.
     void addListener(const std::shared_ptr<Listener>& listener);
+    // The same from the worker, once the connection has started: the caller does not wait for it.
+    void listen(const std::shared_ptr<Listener>& listener);
     void removeListener(const Listener* listener);
     // Wakes the threads waiting in Lock::waitUntil; from the loop's thread.
     void notify();
@@ -70,9 +73,12 @@ public:
 
 private:
     PulseConnection();
+    void start();
     void connectLocked();
     static void onState(pa_context* context, void* self);
 
+    // Set by start(), on the worker, before started_ is ready; read only after it.
+    std::shared_future<void> started_;
     pa_threaded_mainloop* loop_ = nullptr;
     pa_context* context_ = nullptr; // under the loop's lock
     std::vector<std::weak_ptr<Listener>> listeners_; // under the loop's lock

@@ -1,5 +1,6 @@
 #include "platform/linux/QtStatusItem.h"
 
+#include "platform/linux/CHandle.h"
 #include "platform/linux/Logging.h"
 
 #include <QApplication>
@@ -10,12 +11,15 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QRawFont>
 #include <QSystemTrayIcon>
 #include <QTimer>
 
 #include <algorithm>
 #include <cmath>
 #include <map>
+
+#include <fontconfig/fontconfig.h>
 
 namespace veskaro::platform::linux_impl {
 
@@ -50,6 +54,50 @@ const QColor lightGlyph(245, 245, 245);
 const QColor darkOutline(24, 24, 24, 230);
 const QColor lightOutline(250, 250, 250, 230);
 
+const char* const symbolFamily = "Material Icons";
+
+// The file of the symbol font, or empty when fontconfig has no font of that family.
+QString symbolFontFile()
+{
+    using Pattern = CHandle<FcPattern, FcPatternDestroy>;
+    Pattern wanted(FcNameParse(reinterpret_cast<const FcChar8*>(symbolFamily)));
+    if (!wanted || !FcConfigSubstitute(nullptr, wanted.get(), FcMatchPattern))
+        return {};
+    FcDefaultSubstitute(wanted.get());
+    FcResult result = FcResultNoMatch;
+    Pattern match(FcFontMatch(nullptr, wanted.get(), &result));
+    FcChar8* family = nullptr;
+    FcChar8* file = nullptr;
+    if (!match || FcPatternGetString(match.get(), FC_FAMILY, 0, &family) != FcResultMatch
+        || FcPatternGetString(match.get(), FC_FILE, 0, &file) != FcResultMatch
+        || QString::fromUtf8(reinterpret_cast<const char*>(family)) != QLatin1String(symbolFamily))
+        return {};
+    return QString::fromUtf8(reinterpret_cast<const char*>(file));
+}
+
+// The outline of `glyph` at `pixelSize`. Read from the font file and scaled: a QFont would first fill
+// Qt's font database, which took longer than everything else until the tray icon showed. Main thread.
+QPainterPath glyphOutline(QChar glyph, int pixelSize)
+{
+    constexpr int readSize = 64;
+    static const QRawFont font(symbolFontFile(), readSize);
+    static std::map<char16_t, QPainterPath> read;
+    if (!font.isValid()) {
+        QFont fallback(symbolFamily);
+        fallback.setPixelSize(pixelSize);
+        QPainterPath path;
+        path.addText(0, 0, fallback, QString(glyph));
+        return path;
+    }
+    auto found = read.find(glyph.unicode());
+    if (found == read.end()) {
+        auto indexes = font.glyphIndexesForString(QString(glyph));
+        found = read.emplace(glyph.unicode(), indexes.isEmpty() ? QPainterPath() : font.pathForGlyph(indexes[0])).first;
+    }
+    double scale = double(pixelSize) / readSize;
+    return QTransform::fromScale(scale, scale).map(found->second);
+}
+
 } // namespace
 
 QImage drawStatusSymbol(const std::string& symbolName, std::optional<Color> tint, bool isTemplate, int size)
@@ -63,12 +111,9 @@ QImage drawStatusSymbol(const std::string& symbolName, std::optional<Color> tint
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
-    QFont font("Material Icons");
     // A little smaller than the square, so that the outline stays inside it.
     double outlineWidth = std::max(1.5, size / 14.0);
-    font.setPixelSize(int(size - 2 * outlineWidth));
-    QPainterPath glyph;
-    glyph.addText(0, 0, font, QString(glyphFor(symbolName)));
+    QPainterPath glyph = glyphOutline(glyphFor(symbolName), int(size - 2 * outlineWidth));
     QRectF bounds = glyph.boundingRect();
     glyph.translate(QPointF(size / 2.0, size / 2.0) - bounds.center());
     painter.strokePath(glyph, QPen(outline, 2 * outlineWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
