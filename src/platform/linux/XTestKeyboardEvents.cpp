@@ -547,15 +547,16 @@ void XTestKeyboardEvents::restoreOnceCaughtUp()
     }
     auto target = pingTarget();
     if (!target || !sendPing(*target)) {
+        // The input method comes back only after the target has passed it every key, and there is no
+        // telling when a window that answers no pings has: it gets longer. A process that sleeps may
+        // still wait for a timer of its own, so rest counts only after that time.
+        const double settle = inputMethod_.paused() ? inputMethodSettle : unansweredSettle;
         if (auto road = keyRoad(); !road.empty()) {
             const double deadline = uptime() + quietLimit;
-            catchUpItem_ = mainQueue().asyncAfter(
-                pongPollInterval, [this, road, deadline] { restoreOnceQuiet(road, deadline, 0); });
+            catchUpItem_
+                = mainQueue().asyncAfter(settle, [this, road, deadline] { restoreOnceQuiet(road, deadline, 0); });
             return;
         }
-        // The input method comes back only after the target has passed it every key, and there is no
-        // telling when a window that answers no pings has: it gets longer.
-        const double settle = inputMethod_.paused() ? inputMethodSettle : unansweredSettle;
         catchUpItem_ = mainQueue().asyncAfter(settle, [this] {
             postedSinceCaughtUp_ = false;
             restoreBindings();

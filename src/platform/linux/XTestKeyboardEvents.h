@@ -28,10 +28,10 @@ std::vector<std::uint32_t> nextKeysymBatch(
 // and the target has caught up, or after `restoreAfter` seconds without a key.
 //
 // "Caught up" is an answered _NET_WM_PING of the active window (a client handles its events in
-// order); no wait for one lasts longer than `catchUpLimit`. A window that does not answer pings has
-// caught up once its process, the input method we paused and the X server all sleep, seen twice in a
-// row (while one of them has a key of ours left to pass on, it runs), within `quietLimit`; without a
-// process to watch, it is given `unansweredSettle` seconds instead.
+// order); no wait for one lasts longer than `catchUpLimit`. A window that does not answer pings is
+// given `unansweredSettle` seconds, and then has caught up once its process, the input method we
+// paused and the X server all sleep, seen twice in a row (while one of them has a key of ours left to
+// pass on, it runs), within `quietLimit`; without a process to watch, the settle time alone counts.
 //
 // An input method that is on (fcitx 5) would turn our keys into text of its own: it is off from the
 // first key of a text until the bindings go back, so its last keys have reached the target first
