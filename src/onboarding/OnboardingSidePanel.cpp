@@ -85,8 +85,9 @@ void OnboardingProgress::refresh(bool animated)
         capsule.width.retarget(current ? 22 : 8, animated);
         capsule.fill.retarget(current ? 2 : rawValue(capsule.step) < rawValue(step) ? 1 : 0, animated);
     }
+    // A step the list leaves out (the globe key once fn is no longer bound) counts as the first.
     const auto found = std::find(visible.begin(), visible.end(), step);
-    const std::size_t position = found == visible.end() ? 0 : std::size_t(found - visible.begin()) + 1;
+    const std::size_t position = (found == visible.end() ? 0 : std::size_t(found - visible.begin())) + 1;
     const QString count = QString::number(visible.size());
     const QString shown = QString::number(position);
     const QString name = qtext(label(step));

@@ -136,8 +136,8 @@ TEST_F(Panel, TheProgressCountsTheVisibleStepsAndNamesTheCurrentOne)
             QStringLiteral("6のうち2番目、マイク") },
         { S::keys, false, QStringLiteral("4 / 5") + gap + QStringLiteral("キーの使い方"),
             QStringLiteral("5のうち4番目、キーの使い方") },
-        { S::globeKey, false, QStringLiteral("0 / 5") + gap + QStringLiteral("fnキー"),
-            QStringLiteral("5のうち0番目、fnキー") },
+        { S::globeKey, false, QStringLiteral("1 / 5") + gap + QStringLiteral("fnキー"),
+            QStringLiteral("5のうち1番目、fnキー") },
         { S::done, true, QStringLiteral("完了"), QStringLiteral("完了") },
     };
     for (const Case& c : cases) {
