@@ -155,6 +155,24 @@ TEST_F(Panel, TheProgressCountsTheVisibleStepsAndNamesTheCurrentOne)
     }
 }
 
+TEST_F(Panel, TheProgressMovesOnlyWhileItIsOnScreen)
+{
+    OnboardingProgress* progress = side().progress();
+    model().go(S::microphone);
+    EXPECT_TRUE(progress->isAnimating());
+    clock.advance(0.3);
+    EXPECT_FALSE(progress->isAnimating()) << "the capsules came to rest";
+
+    model().go(S::accessibility);
+    root_->hide();
+    EXPECT_FALSE(progress->isAnimating()) << "hidden while it moved";
+    root_->show();
+    root_->setWindowState(Qt::WindowMinimized);
+    QApplication::processEvents();
+    model().go(S::globeKey);
+    EXPECT_FALSE(progress->isAnimating()) << "a step changed while the guide was minimised";
+}
+
 TEST_F(Panel, PermissionPanelsShowWhatIsMissingAndTheirNotes)
 {
     microphone.status = Mic::notDetermined;
