@@ -260,6 +260,9 @@ void VoiceSettingsRootView::followAlerts()
         return;
 
     auto* box = new QMessageBox(window());
+    // A window of its own: it takes the window's light colours and font only when given them.
+    box->setPalette(VoiceSettingsTheme::palette());
+    box->setFont(ui::systemFont(13));
     box->setWindowModality(Qt::WindowModal);
     box->setIcon(QMessageBox::NoIcon);
     if (const auto& row = model_.pendingDelete()) {

@@ -73,6 +73,9 @@ VoiceSettingsKeyRowAccessory::VoiceSettingsKeyRowAccessory(
     more_ = new VoiceSettingsSymbolButton("ellipsis", 13, { 24, 24 }, VoiceSettingsTheme::ink(),
         actionTitle(action) + u8("のキーのそのほかの操作"), this);
     auto* menu = new QMenu(more_);
+    // A popup window: like the settings window only when given its colours and font.
+    menu->setPalette(VoiceSettingsTheme::palette());
+    menu->setFont(ui::systemFont(13));
     add_ = menu->addAction(u8("別のキーを追加"));
     remove_ = menu->addAction(u8("このキーを削除"));
     connect(add_, &QAction::triggered, this,

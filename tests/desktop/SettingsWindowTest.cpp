@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include <unistd.h>
 
 namespace veskaro::desktoptest {
 namespace {
@@ -30,6 +31,23 @@ constexpr std::uint8_t keyB = 56, keyC = 54, keyK = 45, keyW = 25, returnKey = 3
 constexpr std::uint16_t controlAlt = XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1;
 
 fs::path configHome() { return std::getenv("XDG_CONFIG_HOME"); }
+
+// The programs that could open the sound settings on some desktop.
+constexpr const char* soundSettingsPrograms[]
+    = { "gnome-control-center", "systemsettings", "systemsettings5", "cinnamon-settings", "pavucontrol" };
+
+bool onPath(const std::string& program)
+{
+    const char* path = std::getenv("PATH");
+    std::string folders = path ? path : "";
+    for (std::size_t start = 0; start <= folders.size();) {
+        const std::size_t end = std::min(folders.find(':', start), folders.size());
+        if (end > start && ::access((folders.substr(start, end - start) + "/" + program).c_str(), X_OK) == 0)
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
 fs::path autostartEntry() { return configHome() / "autostart" / "veskaro-voice.desktop"; }
 
 // The application with its settings window on screen (a normal launch after the guide), the local
@@ -277,6 +295,37 @@ TEST_F(SettingsOnDesktop, AWordAddedWithReadingsGoesWithTheNextRequest)
     ASSERT_EQ(request.vocab->size(), 1u);
     EXPECT_EQ(request.vocab->front().word, "東京都庁");
     EXPECT_EQ(request.vocab->front().soundsLike, (std::vector<std::string> { "とちょう", "トチョウ" }));
+}
+
+TEST_F(SettingsOnDesktop, TheAlertsAskBeforeDeletingAndTellWhatFailed)
+{
+    // Without a sound settings program the error alert says so, and "閉じる" closes it.
+    const bool soundSettings = std::any_of(std::begin(soundSettingsPrograms), std::end(soundSettingsPrograms),
+        [](const char* program) { return onPath(program); });
+    if (!soundSettings) {
+        ASSERT_TRUE(node("サウンド設定を開く", "push button").act());
+        const std::string paneError = "システム設定を開けませんでした。Appleメニューからシステム設定を開いてください。";
+        ASSERT_TRUE(waitForNode(*tree, paneError, {}, 10s)) << "no error alert";
+        ASSERT_TRUE(node("閉じる", "push button").act());
+        EXPECT_TRUE(eventually([&] { return !tree->find(paneError).has_value(); }, 10s)) << "the alert stays";
+    }
+
+    choose("単語登録");
+    ASSERT_TRUE(node("単語を追加", "push button").act());
+    ASSERT_TRUE(node("登録する表記").setText("東京都庁"));
+    ASSERT_TRUE(node("保存", "push button").act());
+    ASSERT_TRUE(node("東京都庁を削除", "push button").act());
+    const std::string question = "「東京都庁」を単語登録から削除します。";
+    ASSERT_TRUE(waitForNode(*tree, question, {}, 10s)) << "no delete confirmation";
+    ASSERT_TRUE(node("キャンセル", "push button").act());
+    ASSERT_TRUE(eventually([&] { return !tree->find(question).has_value(); }, 10s));
+    EXPECT_TRUE(tree->find("東京都庁を削除", "push button").has_value()) << "cancelled: the word stays";
+    ASSERT_TRUE(node("東京都庁を削除", "push button").act());
+    ASSERT_TRUE(waitForNode(*tree, question, {}, 10s));
+    ASSERT_TRUE(node("削除", "push button").act());
+    EXPECT_TRUE(eventually([&] { return !tree->find("東京都庁を削除", "push button").has_value(); }, 10s))
+        << "confirmed: the word goes";
+    EXPECT_TRUE(waitForNode(*tree, "最初の単語を追加", "push button", 10s)) << "and the empty state is back";
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "ui/WindowCommands.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QShortcut>
 #include <QTest>
 
@@ -46,6 +47,10 @@ TEST_F(SettingsWindowController, OneWindowMadeAtTheFirstShowAndCentredOnlyThen)
     EXPECT_EQ(controller.section(), VoiceSettingsSection::writing);
     EXPECT_EQ(window->windowTitle(), QStringLiteral("VESKARO Voice"));
     EXPECT_EQ(window->minimumSize(), QSize(850, 590));
+    EXPECT_EQ(window->size(), QSize(940, 690));
+    const QPoint centre = QGuiApplication::primaryScreen()->availableGeometry().center();
+    // Within the margins of a window frame.
+    EXPECT_LE((window->geometry().center() - centre).manhattanLength(), 8) << "centred when made";
 
     window->move(window->pos() + QPoint(37, 21));
     const QPoint moved = window->pos();

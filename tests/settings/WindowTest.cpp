@@ -13,6 +13,7 @@
 #include "settings/VoiceSettingsWritingPage.h"
 #include "support/UiTest.h"
 #include "ui/Accessibility.h"
+#include "ui/Fonts.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -438,6 +439,29 @@ TEST_F(SettingsWindow, AlertsShowWhileTheirFieldsAreSetAndClearThemWhenClosed)
         }
     model->setErrorMessage(std::nullopt);
     EXPECT_EQ(root->alert(), nullptr) << "a cleared field closes its alert";
+}
+
+TEST_F(SettingsWindow, ItsMenusAndAlertsLookLikeTheWindowOnAnyDesktop)
+{
+    const QPalette desktop = QApplication::palette();
+    QPalette dark(QColor(40, 40, 40), QColor(30, 30, 30));
+    dark.setColor(QPalette::WindowText, Qt::white);
+    dark.setColor(QPalette::Text, Qt::white);
+    dark.setColor(QPalette::Base, QColor(20, 20, 20));
+    QApplication::setPalette(dark);
+    open();
+    model->setErrorMessage(std::string("失敗"));
+    ASSERT_NE(root->alert(), nullptr);
+    QMenu* menu = root->settingsPage()->keyAccessories()[0]->findChild<QMenu*>();
+    ASSERT_NE(menu, nullptr);
+    for (QWidget* window : { static_cast<QWidget*>(root->alert()), static_cast<QWidget*>(menu) }) {
+        SCOPED_TRACE(window->metaObject()->className());
+        EXPECT_GT(window->palette().color(QPalette::Window).lightness(), 200);
+        EXPECT_LT(window->palette().color(QPalette::WindowText).lightness(), 100);
+        EXPECT_EQ(window->font().family(), ui::systemFont(13).family()) << "Japanese shapes for the kanji";
+    }
+    model->setErrorMessage(std::nullopt);
+    QApplication::setPalette(desktop);
 }
 
 } // namespace
