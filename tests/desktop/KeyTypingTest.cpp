@@ -382,11 +382,14 @@ TEST_F(KeyTyping, AnInputMethodThatIsOnGetsNoneOfTheTypedTextAndStaysOn)
         user.tap(escape);
 
         // The Escape may reach the input method after it went off, which commits the user's own preedit
-        // (か): that is the user's text; ours arrives once, after it.
+        // (か) and passes the Escape on (a terminal's program reads it): that is the user's text; ours
+        // arrives once, after it.
         const std::string text = "kana かな ABC abc 123 漢字";
         EXPECT_EQ(type(text), characters(text).size());
-        // The field reports its text when it changes: one wait, for either of the two.
-        auto either = [&](const std::string& got) { return got == text || got == "か" + text; };
+        // The field reports its text when it changes: one wait, for any of them.
+        auto either = [&](const std::string& got) {
+            return got == text || got == "か" + text || (terminal && got == "か\x1b" + text);
+        };
         std::string got;
         auto deadline = std::chrono::steady_clock::now() + 5s;
         while (!either(got) && std::chrono::steady_clock::now() < deadline)

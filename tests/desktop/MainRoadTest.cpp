@@ -32,18 +32,12 @@ TEST_F(MainRoad, ADictationIsInsertedIntoAGtkEntryAndReadBack) { dictate(); }
 TEST_F(MainRoad, TheUndoKeyRemovesTheInsertedText)
 {
     dictate();
-    // The user reads the text before undoing it. Undo is offered once the application has read the
-    // text back, which a busy machine may delay past that (and a grab of ⌃⌥Z during the read-back
-    // takes the focus from the field, so the text cannot be confirmed): a press that finds nothing to
-    // undo is repeated while the field keeps the text, inside the undo window.
-    std::this_thread::sleep_for(1s);
-    auto deadline = std::chrono::steady_clock::now() + 3s;
-    std::optional<std::string> text;
-    do {
-        keyboard.chord({ controlL, altL, keyZ }, 100ms);
-        text = waitForFieldText(*window, "gtk entry", "", 1500ms);
-    } while (text != "" && std::chrono::steady_clock::now() < deadline);
-    EXPECT_EQ(text, "");
+    // Undo is offered once the application has read the text back and confirmed it, which its bar
+    // shows with the green check mark; before that, ⌃⌥Z would find nothing to undo (and its grab
+    // would take the focus from the field the application is still reading).
+    ASSERT_TRUE(insertionConfirmed()) << "the bar never showed the insertion as confirmed";
+    keyboard.chord({ controlL, altL, keyZ }, 100ms);
+    EXPECT_EQ(waitForFieldText(*window, "gtk entry", "", 5s), "");
 }
 
 // The default recording key, fn, is the Menu key here: held in a GTK entry it records and inserts, and
@@ -229,16 +223,11 @@ TEST_P(IntoARealApplication, ReceivesTheDictatedTextAndUndoesItWhereConfirmed)
         << application.name << " shows \"" << fieldText(field) << "\"";
     if (!application.undoable)
         return;
-    // Undo is offered once the application has read the text back: as for the GTK entry, a press that
-    // finds nothing to undo yet is repeated inside the undo window.
-    std::this_thread::sleep_for(1s);
-    auto deadline = std::chrono::steady_clock::now() + 3s;
-    bool undone = false;
-    do {
-        keyboard.chord({ controlL, altL, keyZ }, 100ms);
-        undone = eventually([&] { return fieldText(field).empty(); }, 1500ms);
-    } while (!undone && std::chrono::steady_clock::now() < deadline);
-    EXPECT_TRUE(undone) << application.name << " still shows \"" << fieldText(field) << "\" after ⌃⌥Z";
+    // Undo is offered once the application has read the text back, as for the GTK entry.
+    ASSERT_TRUE(insertionConfirmed()) << application.name << ": the bar never showed the insertion as confirmed";
+    keyboard.chord({ controlL, altL, keyZ }, 100ms);
+    EXPECT_TRUE(eventually([&] { return fieldText(field).empty(); }, 5s))
+        << application.name << " still shows \"" << fieldText(field) << "\" after ⌃⌥Z";
 }
 
 INSTANTIATE_TEST_SUITE_P(Debian, IntoARealApplication,

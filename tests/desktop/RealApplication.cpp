@@ -81,4 +81,20 @@ std::optional<XServer::Window> RealApplication::floatingBar()
     return std::nullopt;
 }
 
+bool RealApplication::insertionConfirmed(std::chrono::milliseconds limit)
+{
+    // The success colour (0.17, 0.57, 0.36) of the check mark, also where it is blended into the bar.
+    auto green = [](std::uint32_t rgb) {
+        const int r = int(rgb >> 16), g = int((rgb >> 8) & 0xff), b = int(rgb & 0xff);
+        return g > 100 && g > r + 50 && g > b + 25;
+    };
+    return eventually(
+        [&] {
+            auto bar = floatingBar();
+            auto image = bar ? keyboard.capture(bar->x, bar->y, bar->width, bar->height) : std::nullopt;
+            return image && std::any_of(image->pixels.begin(), image->pixels.end(), green);
+        },
+        limit, Events::leave);
+}
+
 } // namespace veskaro::desktoptest

@@ -31,6 +31,9 @@ protected:
     static std::string storedSettings();
     // The application's floating bar, as it is on the screen now.
     std::optional<XServer::Window> floatingBar();
+    // Whether the bar shows, within the limit, the green check mark of an insertion read back and
+    // confirmed (it shows for a little over a second).
+    bool insertionConfirmed(std::chrono::milliseconds limit = std::chrono::seconds(20));
 
     std::string spoken = "音声で入力した日本語の文章です。";
     bool openEntry = true; // a GTK entry opens and takes the focus at set-up

@@ -172,6 +172,17 @@ TEST_F(GlobalKeyMonitorDesktop, AModifierKeyIsAFlagChangeWithItsSideAndAKeyDurin
     }
 }
 
+// Reserving the fn keys grabs them with round trips, which read what came before their replies off the
+// socket: a key typed meanwhile is reported all the same, without a later event to wake the reader.
+TEST_F(GlobalKeyMonitorDesktop, AKeyTypedDuringTheFnGrabsIsReported)
+{
+    seen.clear();
+    keyboard.tap(XKB_KEY_a);
+    monitors.setFnKeyReserved(true);
+    EXPECT_TRUE(waitUntil([&] { return !seen.empty(); })) << "the key stayed unread";
+    monitors.setFnKeyReserved(false);
+}
+
 TEST_F(GlobalKeyMonitorDesktop, ThePressOfAKeyAlreadyDownIsARepeatAndNotCounted)
 {
     const std::uint32_t count = monitors.keyDownCount();

@@ -91,6 +91,26 @@ TEST_F(HotKeysOnX, PressAndReleaseArriveWithTheRegisteredIdAlsoWithCapsLockOn)
     EXPECT_TRUE(got_.empty());
 }
 
+// A registration's round trips read what came before their replies off the socket: a press that came
+// meanwhile is delivered all the same, without waiting for another event to wake the reader.
+TEST_F(HotKeysOnX, APressThatCameDuringARegistrationIsDelivered)
+{
+    collect();
+    // Without repeats, no later press of the held key wakes the reader.
+    const std::uint32_t off = XCB_AUTO_REPEAT_MODE_OFF, on = XCB_AUTO_REPEAT_MODE_DEFAULT;
+    xcb_change_keyboard_control(server_.connection(), XCB_KB_AUTO_REPEAT_MODE, &off);
+    ASSERT_TRUE(hotKeys_.registerHotKey(platform::MacKeyCode { 2 }, controlOption, HotKeyID { 0, 1 }));
+    for (auto key : { controlL, altL, keyD })
+        ASSERT_TRUE(server_.key(key, true));
+    ASSERT_TRUE(hotKeys_.registerHotKey(platform::MacKeyCode { 6 }, controlOption, HotKeyID { 0, 2 }));
+    EXPECT_TRUE(waitFor(1)) << "the press stayed unread";
+    for (auto key : { keyD, altL, controlL })
+        server_.key(key, false);
+    xcb_change_keyboard_control(server_.connection(), XCB_KB_AUTO_REPEAT_MODE, &on);
+    ASSERT_TRUE(waitFor(2));
+    EXPECT_EQ(got_, (std::vector<Delivery> { { 1, true }, { 1, false } }));
+}
+
 TEST_F(HotKeysOnX, ACombinationHeldElsewhereOrWithoutAKeyFailsToRegister)
 {
     ASSERT_TRUE(server_.grab(keyZ, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1));

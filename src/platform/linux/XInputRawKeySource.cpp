@@ -110,11 +110,24 @@ bool XInputRawKeySource::loadKeymap()
     return state_ != nullptr;
 }
 
+// The replies of a round trip on our connection (a keymap read, a grab) bring the events that came
+// before them off the socket, and the socket notifier does not wake for those again: every round trip
+// is followed by a look at what it queued.
 void XInputRawKeySource::readEvents()
 {
     bool keymapChanged = false;
     while (connection_) {
         XcbPtr<xcb_generic_event_t> event(xcb_poll_for_event(connection_->get()));
+        if (!event && keymapChanged) {
+            keymapChanged = false;
+            // A keymap that cannot be read leaves no keysyms to tell modifiers by.
+            if (!loadKeymap()) {
+                stopListening();
+                return;
+            }
+            updateGrabs();
+            continue;
+        }
         if (!event)
             break;
         const std::uint8_t type = event->response_type & 0x7f;
@@ -140,14 +153,6 @@ void XInputRawKeySource::readEvents()
         } else if (type == xkbEventBase_) {
             keymapChanged = keymapChanged || keymapNoticeMatters(*event, keyboard_);
         }
-    }
-    if (keymapChanged && connection_) {
-        // A keymap that cannot be read leaves no keysyms to tell modifiers by.
-        if (!loadKeymap()) {
-            stopListening();
-            return;
-        }
-        updateGrabs();
     }
     if (connection_ && !connection_->ok())
         stopListening();
@@ -188,6 +193,9 @@ void XInputRawKeySource::reserveFnKeys(bool reserved)
 {
     fnReserved_ = reserved;
     updateGrabs();
+    // Later, not from inside a handler that may have called this.
+    QMetaObject::invokeMethod(
+        this, [this] { readEvents(); }, Qt::QueuedConnection);
 }
 
 // Every keycode whose first level types an fn stand-in, grabbed with any modifiers.

@@ -130,6 +130,10 @@ std::optional<HotKeyRef> XcbHotKeys::registerHotKey(MacKeyCode macKey, std::uint
             return std::nullopt; // as the system answers for a combination already registered
         }
 
+    // The round trips below bring key events that came meanwhile off the socket, and the notifier does
+    // not wake for those again: they are read once this call is over.
+    QMetaObject::invokeMethod(
+        this, [this] { readEvents(); }, Qt::QueuedConnection);
     std::vector<std::uint16_t> granted;
     bool refused = false;
     for (std::uint16_t variant : lockVariants()) {
