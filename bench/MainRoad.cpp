@@ -441,15 +441,23 @@ void Bench::measureIdle()
     Launched anchor({ VESKARO_TRIVIAL_TRAY }, {});
     startUp(app, true);
     startUp(anchor, false);
-    // The settings window or the guide polls while it is open: closed, as the user closes it.
-    auto opened = windowsOf(app.process->pid());
-    for (auto window : opened)
-        closeWindow(window);
-    desktoptest::eventually([&] { return windowsOf(app.process->pid()).empty(); }, 5s);
-    notes_.push_back("idle: " + std::to_string(opened.size()) + " window(s) of the application closed, "
-        + std::to_string(windowsOf(app.process->pid()).size()) + " still open");
+    // The settings window or the guide polls while it is open: closed, as the user closes it, also
+    // when it opens a while after the start.
+    std::size_t closed = 0;
+    auto closeOpened = [&] {
+        auto opened = windowsOf(app.process->pid());
+        closed += opened.size();
+        for (auto window : opened)
+            closeWindow(window);
+        desktoptest::eventually([&] { return windowsOf(app.process->pid()).empty(); }, 5s);
+    };
+    desktoptest::eventually([&] { return !windowsOf(app.process->pid()).empty(); }, 5s);
+    closeOpened();
     // Past the updater's first check, a minute after launch: a timer of the application's own.
     std::this_thread::sleep_for(std::chrono::duration<double>(Updater::firstCheckDelay + 10));
+    closeOpened();
+    notes_.push_back("idle: " + std::to_string(closed) + " window(s) of the application closed, "
+        + std::to_string(windowsOf(app.process->pid()).size()) + " still open");
 
     auto count = [](const std::map<pid_t, ThreadSwitches>& from, const std::map<pid_t, ThreadSwitches>& to,
                      std::map<std::string, long long>* byThread) {
