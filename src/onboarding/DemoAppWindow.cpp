@@ -23,6 +23,10 @@ struct TextBlock {
     std::vector<std::pair<QString, double>> lines;
     double width = 0;
     double height = 0;
+    // The last line's end and its band from the block's top: where the caret follows the text.
+    double lastWidth = 0;
+    double lastTop = 0;
+    double lastHeight = 0;
 };
 
 // At most `lineLimit` lines (0: any); a cut text ends its last line with an ellipsis.
@@ -42,7 +46,10 @@ TextBlock wrap(const QString& text, const QFont& font, double width, int lineLim
         if (last && line.textStart() + line.textLength() < text.size())
             piece = metrics.elidedText(text.mid(line.textStart()), Qt::ElideRight, width);
         block.lines.emplace_back(piece, block.height + metrics.ascent());
-        block.width = std::max(block.width, std::ceil(metrics.horizontalAdvance(piece)));
+        block.lastWidth = std::ceil(metrics.horizontalAdvance(piece));
+        block.lastTop = block.height;
+        block.lastHeight = line.height();
+        block.width = std::max(block.width, block.lastWidth);
         block.height += line.height();
         if (last)
             break;
@@ -134,9 +141,10 @@ void DemoAppWindow::paintChat(QPainter& painter, const QRectF& body) const
         return;
     }
     const TextBlock typed = wrap(typedText(), text, field.width() - 24 - caretBox, 2);
+    const double top = centre - typed.height / 2;
     painter.setPen(primaryText);
-    drawBlock(painter, typed, QPointF(left, centre - typed.height / 2));
-    caret(painter, left + typed.width, centre);
+    drawBlock(painter, typed, QPointF(left, top));
+    caret(painter, left + typed.lastWidth, top + typed.lastTop + typed.lastHeight / 2);
 }
 
 void DemoAppWindow::mailRow(QPainter& painter, const QRectF& row, const QString& label, const QString& value) const
@@ -168,8 +176,8 @@ void DemoAppWindow::paintMail(QPainter& painter, const QRectF& body) const
         painter.setPen(primaryText);
         drawBlock(painter, typed, QPointF(left, top));
     }
-    // Top-aligned beside the text.
-    caret(painter, left + typed.width, top + caretHeight / 2);
+    // Top-aligned beside the text's last line.
+    caret(painter, left + typed.lastWidth, top + typed.lastTop + caretHeight / 2);
 }
 
 } // namespace veskaro

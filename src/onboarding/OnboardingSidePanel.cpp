@@ -16,6 +16,8 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace veskaro {
 
 namespace VT = VoiceSettingsTheme;
@@ -58,7 +60,7 @@ struct OnboardingProgress::Capsule {
 OnboardingProgress::OnboardingProgress(OnboardingModel& model, QWidget* parent)
     : QWidget(parent)
     , model_(model)
-    , frames_([this] { update(); })
+    , frames_([this] { tick(); })
 {
     refresh(false);
 }
@@ -85,8 +87,9 @@ void OnboardingProgress::refresh(bool animated)
         capsule.width.retarget(current ? 22 : 8, animated);
         capsule.fill.retarget(current ? 2 : rawValue(capsule.step) < rawValue(step) ? 1 : 0, animated);
     }
+    // A step the list leaves out (the globe key once fn is no longer bound) counts as the first.
     const auto found = std::find(visible.begin(), visible.end(), step);
-    const std::size_t position = found == visible.end() ? 0 : std::size_t(found - visible.begin()) + 1;
+    const std::size_t position = (found == visible.end() ? 0 : std::size_t(found - visible.begin())) + 1;
     const QString count = QString::number(visible.size());
     const QString shown = QString::number(position);
     const QString name = qtext(label(step));
@@ -95,8 +98,28 @@ void OnboardingProgress::refresh(bool animated)
                                       : count + QStringLiteral("のうち") + shown + QStringLiteral("番目、") + name);
     updateGeometry();
     update();
-    if (animated)
+    if (moving() && onScreen(this))
         frames_.start();
+}
+
+bool OnboardingProgress::moving() const
+{
+    return std::any_of(capsules_.begin(), capsules_.end(),
+        [](const Capsule& capsule) { return capsule.width.moving() || capsule.fill.moving(); });
+}
+
+// The last tick draws the capsules where they come to rest; a hidden or minimised panel draws nothing.
+void OnboardingProgress::tick()
+{
+    update();
+    if (!moving() || !onScreen(this))
+        frames_.stop();
+}
+
+void OnboardingProgress::hideEvent(QHideEvent* event)
+{
+    frames_.stop();
+    QWidget::hideEvent(event);
 }
 
 QSize OnboardingProgress::sizeHint() const
@@ -112,7 +135,6 @@ void OnboardingProgress::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     double x = 0;
     const double middle = height() / 2.0;
-    bool moving = false;
     for (const Capsule& capsule : capsules_) {
         const double w = capsule.width.value();
         const double f = capsule.fill.value();
@@ -128,13 +150,10 @@ void OnboardingProgress::paintEvent(QPaintEvent*)
             mix(a.blueF(), b.blueF()), mix(a.alphaF(), b.alphaF())));
         painter.drawRoundedRect(QRectF(x, middle - 3, w, 6), 3, 3);
         x += w + 6;
-        moving = moving || capsule.width.moving() || capsule.fill.moving();
     }
     painter.setFont(stageFont(11));
     painter.setPen(VT::muted());
     painter.drawText(QRectF(x + 6, 0, width() - x, height()), Qt::AlignLeft | Qt::AlignVCenter, text_);
-    if (!moving)
-        frames_.stop();
 }
 
 OnboardingSidePanel::OnboardingSidePanel(OnboardingModel& model, QWidget* parent)

@@ -63,15 +63,19 @@ public:
     ~OnboardingProgress() override;
     void refresh(bool animated);
     const QString& text() const { return text_; }
+    bool isAnimating() const { return frames_.isRunning(); }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     struct Capsule;
+    bool moving() const;
+    void tick();
     OnboardingModel& model_;
     std::vector<Capsule> capsules_;
     QString text_;

@@ -136,8 +136,8 @@ TEST_F(Panel, TheProgressCountsTheVisibleStepsAndNamesTheCurrentOne)
             QStringLiteral("6のうち2番目、マイク") },
         { S::keys, false, QStringLiteral("4 / 5") + gap + QStringLiteral("キーの使い方"),
             QStringLiteral("5のうち4番目、キーの使い方") },
-        { S::globeKey, false, QStringLiteral("0 / 5") + gap + QStringLiteral("fnキー"),
-            QStringLiteral("5のうち0番目、fnキー") },
+        { S::globeKey, false, QStringLiteral("1 / 5") + gap + QStringLiteral("fnキー"),
+            QStringLiteral("5のうち1番目、fnキー") },
         { S::done, true, QStringLiteral("完了"), QStringLiteral("完了") },
     };
     for (const Case& c : cases) {
@@ -153,6 +153,24 @@ TEST_F(Panel, TheProgressCountsTheVisibleStepsAndNamesTheCurrentOne)
         EXPECT_EQ(progress->text(), c.text);
         EXPECT_EQ(progress->accessibleName(), c.spoken);
     }
+}
+
+TEST_F(Panel, TheProgressMovesOnlyWhileItIsOnScreen)
+{
+    OnboardingProgress* progress = side().progress();
+    model().go(S::microphone);
+    EXPECT_TRUE(progress->isAnimating());
+    clock.advance(0.3);
+    EXPECT_FALSE(progress->isAnimating()) << "the capsules came to rest";
+
+    model().go(S::accessibility);
+    root_->hide();
+    EXPECT_FALSE(progress->isAnimating()) << "hidden while it moved";
+    root_->show();
+    root_->setWindowState(Qt::WindowMinimized);
+    QApplication::processEvents();
+    model().go(S::globeKey);
+    EXPECT_FALSE(progress->isAnimating()) << "a step changed while the guide was minimised";
 }
 
 TEST_F(Panel, PermissionPanelsShowWhatIsMissingAndTheirNotes)

@@ -1,6 +1,7 @@
 #include "onboarding/GuideFixture.h"
 
 #include "onboarding/AccessibilityStage.h"
+#include "onboarding/DemoAppWindow.h"
 #include "onboarding/DemoCanvas.h"
 #include "onboarding/DemoStageView.h"
 #include "onboarding/GlobeKeyStage.h"
@@ -9,6 +10,7 @@
 #include "support/UiTest.h"
 
 #include <QApplication>
+#include <QPainter>
 
 #include <cmath>
 
@@ -175,6 +177,50 @@ TEST(DemoPieces, KeycapsAreWiderForLongerLabels)
     EXPECT_LT(DemoKeycap(QStringLiteral("fn")).size().width(), 92);
     EXPECT_GE(DemoKeycap(QStringLiteral("Space")).size().width(), 92);
     EXPECT_EQ(DemoKeycap(QStringLiteral("⌘")).size().height(), 36);
+}
+
+// The caret's pixels: what differs between the window drawn with and without it.
+QRect caretOf(DemoScenario scenario, int typed)
+{
+    const QPoint origin(30, 30);
+    auto draw = [&](bool caretOn) {
+        QImage image(int(DemoAppWindow::width) + 60, int(DemoAppWindow::height) + 60, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        DemoAppWindow(scenario, typed, caretOn).paint(painter, origin);
+        return image;
+    };
+    const QImage on = draw(true);
+    const QImage off = draw(false);
+    QRect caret;
+    for (int y = 0; y < on.height(); ++y)
+        for (int x = 0; x < on.width(); ++x)
+            if (on.pixel(x, y) != off.pixel(x, y))
+                caret |= QRect(x, y, 1, 1);
+    return caret.translated(-origin);
+}
+
+TEST(DemoAppWindowCaret, FollowsTheLastShownCharacter)
+{
+    const int all = 1000;
+    // The chat's field: 40 high, 14 above the window's bottom.
+    const int fieldMiddle = int(DemoAppWindow::height) - 14 - 20;
+    const QRect oneLine = caretOf(DemoScenario::holdToTalk, all);
+    EXPECT_LT(oneLine.top(), fieldMiddle);
+    EXPECT_GT(oneLine.bottom(), fieldMiddle);
+    EXPECT_LT(caretOf(DemoScenario::holdToTalk, 1).left(), oneLine.left() - 100);
+
+    // The hands-free sample is longer than the field's line, so it takes two.
+    ASSERT_GT(QFontMetricsF(stageFont(12)).horizontalAdvance(qtext(sampleText(DemoScenario::handsFree))),
+        DemoAppWindow::width - 2 * 16 - 2 * 12 - 4); // the field, its margins and the caret's room
+    const QRect twoLines = caretOf(DemoScenario::handsFree, all);
+    EXPECT_GT(twoLines.top(), fieldMiddle - 4) << "on the second line";
+    EXPECT_LT(twoLines.left(), oneLine.left() - 100) << "after the few characters of the second line";
+
+    const QRect mailEmpty = caretOf(DemoScenario::pasteLast, 0);
+    const QRect mailFull = caretOf(DemoScenario::pasteLast, all);
+    EXPECT_EQ(mailFull.top(), mailEmpty.top()) << "one line";
+    EXPECT_GT(mailFull.left(), mailEmpty.left() + 100);
 }
 
 using Stages = GuideTest;
