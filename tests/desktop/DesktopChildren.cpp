@@ -102,8 +102,16 @@ std::unique_ptr<ChildProcess> startSineSoundServer()
         "--exit-idle-time=-1", "--disable-shm=true", "-F", "/dev/null",
         "--load=module-native-protocol-unix auth-anonymous=1", "--load=module-sine-source rate=16000" });
     std::string socket = std::string(std::getenv("XDG_RUNTIME_DIR")) + "/pulse/native";
-    EXPECT_TRUE(eventually([&] { return std::filesystem::exists(socket); }, std::chrono::seconds(10), Events::leave))
-        << "pulseaudio did not start";
+    // On a loaded machine the daemon can take well over ten seconds to load its modules; a daemon that
+    // gave up is told apart at once.
+    bool gaveUp = false;
+    bool listening = eventually(
+        [&] {
+            gaveUp = server->exited();
+            return gaveUp || std::filesystem::exists(socket);
+        },
+        std::chrono::seconds(30), Events::leave);
+    EXPECT_TRUE(listening && !gaveUp) << (gaveUp ? "pulseaudio ended before it listened" : "pulseaudio did not start");
     return server;
 }
 
