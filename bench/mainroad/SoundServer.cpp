@@ -22,11 +22,11 @@ constexpr double toneHz = 440;
 
 pa_simple* openRecording(const std::string& server, double blockSeconds)
 {
-    pa_sample_spec spec { PA_SAMPLE_FLOAT32LE, 16000, 1 };
+    pa_sample_spec format { PA_SAMPLE_FLOAT32LE, 16000, 1 };
     auto bytes = std::uint32_t(16000 * blockSeconds) * 4;
     pa_buffer_attr attributes { std::uint32_t(-1), std::uint32_t(-1), std::uint32_t(-1), std::uint32_t(-1), bytes };
     return pa_simple_new(
-        server.c_str(), "bench anchor", PA_STREAM_RECORD, nullptr, "anchor", &spec, nullptr, &attributes, nullptr);
+        server.c_str(), "bench anchor", PA_STREAM_RECORD, nullptr, "anchor", &format, nullptr, &attributes, nullptr);
 }
 
 } // namespace

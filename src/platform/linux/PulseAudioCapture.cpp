@@ -258,13 +258,13 @@ std::unique_ptr<AudioCaptureStream> PulseAudioCapture::start(AudioFormat preferr
     pa_context* context = lock.readyContext(deadline);
     if (!context || (sources_->known && sources_->capture == 0))
         return nullptr;
-    pa_sample_spec spec { PA_SAMPLE_FLOAT32LE, std::uint32_t(preferred.sampleRate), std::uint8_t(preferred.channels) };
-    capture->stream = pulse().pa_stream_new(context, "Dictation", &spec, nullptr);
+    pa_sample_spec format { PA_SAMPLE_FLOAT32LE, std::uint32_t(preferred.sampleRate), std::uint8_t(preferred.channels) };
+    capture->stream = pulse().pa_stream_new(context, "Dictation", &format, nullptr);
     if (!capture->stream)
         return nullptr;
     pulse().pa_stream_set_state_callback(capture->stream, &Capture::onState, capture.get());
     pulse().pa_stream_set_read_callback(capture->stream, &Capture::onRead, capture.get());
-    auto blockBytes = std::uint32_t(preferred.sampleRate * blockSeconds * spec.channels * sizeof(float));
+    auto blockBytes = std::uint32_t(preferred.sampleRate * blockSeconds * format.channels * sizeof(float));
     pa_buffer_attr attributes { std::uint32_t(-1), std::uint32_t(-1), std::uint32_t(-1), std::uint32_t(-1),
         blockBytes };
     // A source that exists may still refuse the stream, and a server may be too slow to answer:

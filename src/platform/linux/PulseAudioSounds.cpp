@@ -23,7 +23,7 @@ constexpr auto lateSoundLimit = std::chrono::seconds(1);
 const char* const soundNames[] = { "Tink", "Pop", "Basso" };
 
 struct DecodedSound {
-    pa_sample_spec spec {};
+    pa_sample_spec format {};
     std::vector<std::uint8_t> bytes;
 };
 
@@ -174,7 +174,7 @@ struct PulseAudioSounds::Cache : std::enable_shared_from_this<Cache> {
     {
         auto& sound = decoded[id];
         auto job = std::make_unique<Upload>(Upload { this, id, nullptr });
-        job->stream = pulse().pa_stream_new(context, sampleName(id).c_str(), &sound.spec, nullptr);
+        job->stream = pulse().pa_stream_new(context, sampleName(id).c_str(), &sound.format, nullptr);
         if (!job->stream)
             return;
         pulse().pa_stream_set_state_callback(job->stream, &Cache::onUploadState, job.get());
