@@ -258,7 +258,8 @@ std::unique_ptr<AudioCaptureStream> PulseAudioCapture::start(AudioFormat preferr
     pa_context* context = lock.readyContext(deadline);
     if (!context || (sources_->known && sources_->capture == 0))
         return nullptr;
-    pa_sample_spec format { PA_SAMPLE_FLOAT32LE, std::uint32_t(preferred.sampleRate), std::uint8_t(preferred.channels) };
+    pa_sample_spec format { PA_SAMPLE_FLOAT32LE, std::uint32_t(preferred.sampleRate),
+        std::uint8_t(preferred.channels) };
     capture->stream = pulse().pa_stream_new(context, "Dictation", &format, nullptr);
     if (!capture->stream)
         return nullptr;
