@@ -118,12 +118,12 @@ public:
                                                       VESKARO_SYSTEM_PYTHON, VESKARO_TTY_READER, file_ },
             environment);
     }
-    // Once the reader runs and the terminal has the keyboard: the window manager names the active
-    // window before the server has moved the input focus there, and keys typed in between go elsewhere.
+    // Once the reader runs and the terminal has the keyboard.
     bool ready()
     {
+        XServer x;
         return eventually(
-            [&] { return std::filesystem::exists(file_) && activeWindowClass() == "xterm" && focusInActiveWindow(); },
+            [&] { return std::filesystem::exists(file_) && activeWindowClass() == "xterm" && x.focusInActiveWindow(); },
             20s);
     }
     std::string text()
@@ -148,26 +148,6 @@ public:
         std::memcpy(&window, active.data(), 4);
         std::string wmClass = property(c, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING);
         return wmClass.substr(0, wmClass.find('\0'));
-    }
-
-    // Whether the input focus is the active window or inside it.
-    static bool focusInActiveWindow()
-    {
-        XcbConnection x;
-        xcb_connection_t* c = x.get();
-        auto active = property(c, x.root(), linux_impl::internAtom(c, "_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW);
-        XcbPtr<xcb_get_input_focus_reply_t> focus(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
-        if (active.size() < 4 || !focus)
-            return false;
-        xcb_window_t activeWindow = 0;
-        std::memcpy(&activeWindow, active.data(), 4);
-        for (xcb_window_t window = focus->focus; window != XCB_WINDOW_NONE && window != x.root();) {
-            if (window == activeWindow)
-                return true;
-            XcbPtr<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr));
-            window = tree ? tree->parent : xcb_window_t(XCB_WINDOW_NONE);
-        }
-        return false;
     }
 
 private:

@@ -144,26 +144,39 @@ protected:
         return { name };
     }
 
-    // The frontmost application's focused field, once it has one that holds text.
+    // The frontmost application when it is neither the test nor the application under test (whose
+    // own window is in front after its start).
+    std::optional<pid_t> otherFrontmostPid()
+    {
+        auto pid = frontmost.frontmostPid();
+        if (!pid || *pid == ::getpid() || *pid == app->pid())
+            return std::nullopt;
+        return *pid;
+    }
+
+    // The frontmost application's focused field when it has one that holds text; none otherwise.
+    platform::AXUIElement lookUpFocusedField()
+    {
+        auto pid = otherFrontmostPid();
+        if (!pid)
+            return {};
+        fieldOwner = *pid;
+        auto application = ax.applicationElement(*pid);
+        ax.setMessagingTimeout(application, 1.0);
+        auto answer = ax.copyAttributeValue(application, "AXFocusedUIElement");
+        lastFocusError = answer.error;
+        if (answer.error != platform::AXError::success)
+            return {};
+        auto field = std::get<platform::AXUIElement>(*answer.value);
+        return ax.copyAttributeValue(field, "AXValue").error == platform::AXError::success ? field
+                                                                                           : platform::AXUIElement {};
+    }
+
+    // The focused field, once the frontmost application has one.
     platform::AXUIElement focusedField()
     {
         platform::AXUIElement field;
-        eventually(
-            [&] {
-                auto pid = frontmost.frontmostPid();
-                if (!pid || *pid == ::getpid())
-                    return false;
-                fieldOwner = *pid;
-                auto app = ax.applicationElement(*pid);
-                ax.setMessagingTimeout(app, 1.0);
-                auto answer = ax.copyAttributeValue(app, "AXFocusedUIElement");
-                lastFocusError = answer.error;
-                if (answer.error != platform::AXError::success)
-                    return false;
-                field = std::get<platform::AXUIElement>(*answer.value);
-                return ax.copyAttributeValue(field, "AXValue").error == platform::AXError::success;
-            },
-            60s);
+        eventually([&] { return bool(field = lookUpFocusedField()); }, 60s);
         return field;
     }
 
@@ -171,6 +184,20 @@ protected:
     {
         auto answer = ax.copyAttributeValue(field, "AXValue");
         return answer.value ? std::get<std::string>(*answer.value) : "<unreadable>";
+    }
+
+    // The text of the field, which is looked up again once it no longer answers: a browser may replace
+    // its accessible objects when it rebuilds its tree.
+    std::string shownText(platform::AXUIElement& field)
+    {
+        std::string text = fieldText(field);
+        if (text != "<unreadable>")
+            return text;
+        if (auto again = lookUpFocusedField()) {
+            field = again;
+            text = fieldText(field);
+        }
+        return text;
     }
 
     std::string receivedText()
@@ -199,9 +226,9 @@ TEST_P(IntoARealApplication, ReceivesTheDictatedTextAndUndoesItWhereConfirmed)
         // The reader makes the file when it starts, inside the terminal.
         ASSERT_TRUE(eventually([&] { return std::filesystem::exists(received); }, 60s))
             << application.name << " did not start its program";
-        ASSERT_TRUE(eventually([&] { return frontmost.frontmostPid().value_or(::getpid()) != ::getpid(); }, 20s));
-        // The terminal has mapped its window; give the window manager its focus change.
-        std::this_thread::sleep_for(1s);
+        // The terminal has taken the front from the application's own window, and the keyboard with it.
+        ASSERT_TRUE(eventually([&] { return otherFrontmostPid() && keyboard.focusInActiveWindow(); }, 20s))
+            << application.name << " did not get the focus";
         keyboard.chord({ controlL, altL, keyD }, 1200ms);
         EXPECT_TRUE(eventually([&] { return receivedText() == spoken; }, 20s))
             << application.name << " received \"" << receivedText() << "\"";
@@ -219,15 +246,15 @@ TEST_P(IntoARealApplication, ReceivesTheDictatedTextAndUndoesItWhereConfirmed)
                                             ax.copyAttributeValue(field, "AXRole").value.value_or(std::string("?")))
                                               : "");
     keyboard.chord({ controlL, altL, keyD }, 1200ms);
-    EXPECT_TRUE(eventually([&] { return fieldText(field) == spoken; }, 20s))
-        << application.name << " shows \"" << fieldText(field) << "\"";
+    EXPECT_TRUE(eventually([&] { return shownText(field) == spoken; }, 20s))
+        << application.name << " shows \"" << shownText(field) << "\"";
     if (!application.undoable)
         return;
     // Undo is offered once the application has read the text back, as for the GTK entry.
     ASSERT_TRUE(insertionConfirmed()) << application.name << ": the bar never showed the insertion as confirmed";
     keyboard.chord({ controlL, altL, keyZ }, 100ms);
-    EXPECT_TRUE(eventually([&] { return fieldText(field).empty(); }, 5s))
-        << application.name << " still shows \"" << fieldText(field) << "\" after ⌃⌥Z";
+    EXPECT_TRUE(eventually([&] { return shownText(field).empty(); }, 5s))
+        << application.name << " still shows \"" << shownText(field) << "\" after ⌃⌥Z";
 }
 
 INSTANTIATE_TEST_SUITE_P(Debian, IntoARealApplication,

@@ -156,6 +156,22 @@ xcb_window_t XServer::activeWindow()
     return *static_cast<const xcb_window_t*>(xcb_get_property_value(reply.get()));
 }
 
+bool XServer::focusInActiveWindow()
+{
+    xcb_connection_t* c = connection();
+    const xcb_window_t active = activeWindow();
+    XcbPtr<xcb_get_input_focus_reply_t> focus(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    if (active == XCB_WINDOW_NONE || !focus)
+        return false;
+    for (xcb_window_t window = focus->focus; window != XCB_WINDOW_NONE && window != root();) {
+        if (window == active)
+            return true;
+        XcbPtr<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr));
+        window = tree ? tree->parent : xcb_window_t(XCB_WINDOW_NONE);
+    }
+    return false;
+}
+
 std::vector<xcb_window_t> XServer::managedWindowsOf(pid_t pid)
 {
     xcb_connection_t* c = connection();

@@ -71,6 +71,9 @@ public:
     std::vector<Window> mappedWindows();
     // The window the window manager calls active (_NET_ACTIVE_WINDOW); none without one.
     xcb_window_t activeWindow();
+    // Whether the input focus is the active window or inside it: the window manager names the active
+    // window before the server has moved the focus there, and keys typed in between go elsewhere.
+    bool focusInActiveWindow();
     // The windows the window manager manages (_NET_CLIENT_LIST) whose _NET_WM_PID is `pid`.
     std::vector<xcb_window_t> managedWindowsOf(pid_t pid);
     // Asks the window manager to close the windows of `pid`, as their close buttons do; false when it
