@@ -21,6 +21,19 @@ void setAccessibilityBus(bool enabled)
     ASSERT_EQ(std::system(command.c_str()), 0);
 }
 
+// First in this file: the worker is started by this test, so the answers are asked for before it
+// has connected.
+TEST(Trust, TheFirstCallersWaitForTheAnswerAskedForAtStart)
+{
+    setAccessibilityBus(true);
+    linux_impl::AtspiAccessibility asked;
+    EXPECT_TRUE(asked.isProcessTrusted());
+
+    linux_impl::AtspiAccessibility captured;
+    EXPECT_NE(
+        captured.copyAttributeValue(captured.systemWideElement(), "AXFocusedUIElement").error, AXError::apiDisabled);
+}
+
 TEST(Trust, TheRequestTurnsTheAccessibilityBusOnAndEveryCallerSeesIt)
 {
     setAccessibilityBus(false);

@@ -241,8 +241,14 @@ public:
     }
 
     bool isCurrent() const { return std::this_thread::get_id() == threadId_; }
-    // False when there was no accessibility bus to connect to at start.
-    bool available() const { return available_; }
+    // False when there was no accessibility bus to connect to at start. The first caller waits for the
+    // worker to have connected: the start of the process does not.
+    bool available() const
+    {
+        if (!isCurrent())
+            started_.wait();
+        return available_;
+    }
     Silence& silence() { return silence_; }
     bool passwordFocused() const { return passwordFocused_; }
 
@@ -336,11 +342,16 @@ private:
     AtspiWorker()
         : context_(g_main_context_new())
     {
+        // Held by the thread: the promise is still being set while the constructor, woken, returns.
+        auto owned = std::make_shared<std::promise<void>>();
+        auto contextOwned = owned->get_future();
         std::promise<void> ready;
-        auto started = ready.get_future();
-        std::thread([this, &ready] {
+        started_ = ready.get_future().share();
+        std::thread([this, owned, ready = std::move(ready)]() mutable {
             threadId_ = std::this_thread::get_id();
+            // From here work posted from other threads waits in the context for the loop below.
             g_main_context_push_thread_default(context_);
+            owned->set_value();
             // Without an accessibility bus libatspi has nothing to talk to and must not be used.
             int status = atspi_init();
             available_ = (status == 0 || status == 1) && atspi_get_a11y_bus();
@@ -372,7 +383,8 @@ private:
             ready.set_value();
             g_main_loop_run(loop);
         }).detach();
-        started.wait();
+        // Only until the thread owns its context (else work posted meanwhile would run on the poster).
+        contextOwned.wait();
     }
 
     // libatspi attaches its direct connections to applications to the process's default GLib context,
@@ -512,6 +524,7 @@ private:
 
     GMainContext* context_;
     std::thread::id threadId_;
+    std::shared_future<void> started_;
     bool available_ = false;
     AtspiAccessible* desktop_ = nullptr;
     Silence silence_;
@@ -1021,11 +1034,20 @@ AtspiAccessibility::AtspiAccessibility(EwmhFrontmostApplication* windows)
     , windows_(windows)
     , snapshots_(std::make_shared<Snapshots>())
 {
-    XcbConnection connection;
-    serverOffersInput_ = connection.ok() && hasExtension(connection.get(), "XInputExtension")
-        && hasExtension(connection.get(), "XTEST");
-    trust_->busEnabled = worker_->run<bool>(busTimeoutMs / 1000.0 * 2, busIsEnabled).value_or(false);
-    trust_->checkedAt = now();
+    // The tray and the key grabs need none of this: it is asked on the worker, and the first caller
+    // of `isProcessTrusted` waits for the answer.
+    trust_->refreshing = true;
+    worker_->post([trust = trust_] {
+        XcbConnection connection;
+        trust->serverOffersInput = connection.ok() && hasExtension(connection.get(), "XInputExtension")
+            && hasExtension(connection.get(), "XTEST");
+        trust->busEnabled = busIsEnabled();
+        trust->checkedAt = now();
+        trust->refreshing = false;
+        std::lock_guard lock(trust->mutex);
+        trust->firstAnswered = true;
+        trust->answered.notify_all();
+    });
 }
 
 AtspiAccessibility::~AtspiAccessibility() = default;
@@ -1034,9 +1056,16 @@ bool AtspiAccessibility::isProcessTrusted()
 {
     if (!worker_->available())
         return false;
-    if (now() - trust_->checkedAt > trustRefreshInterval)
+    if (!trust_->firstWaitOver) {
+        // As long as asking at start would have taken; an answer that comes later is still taken.
+        std::unique_lock lock(trust_->mutex);
+        trust_->answered.wait_for(
+            lock, std::chrono::milliseconds(busTimeoutMs * 2), [&] { return trust_->firstAnswered.load(); });
+        trust_->firstWaitOver = true;
+    }
+    if (trust_->firstAnswered && now() - trust_->checkedAt > trustRefreshInterval)
         refreshTrust();
-    return serverOffersInput_ && trust_->busEnabled;
+    return trust_->serverOffersInput && trust_->busEnabled;
 }
 
 void AtspiAccessibility::refreshTrust()

@@ -3,8 +3,10 @@
 #include "platform/Accessibility.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 
 namespace veskaro::platform::linux_impl {
@@ -82,14 +84,19 @@ private:
 
     // Shared with a refresh still running on the worker when this object goes.
     struct Trust {
+        std::atomic<bool> serverOffersInput { false };
         std::atomic<bool> busEnabled { false };
         std::atomic<double> checkedAt { 0 };
         std::atomic<bool> refreshing { false };
+        // The first answer, asked for when this object is made.
+        std::mutex mutex;
+        std::condition_variable answered;
+        std::atomic<bool> firstAnswered { false };
+        std::atomic<bool> firstWaitOver { false };
     };
 
     std::shared_ptr<AtspiWorker> worker_;
     EwmhFrontmostApplication* windows_;
-    bool serverOffersInput_ = false;
     std::shared_ptr<Trust> trust_ = std::make_shared<Trust>();
     std::shared_ptr<Snapshots> snapshots_;
 };

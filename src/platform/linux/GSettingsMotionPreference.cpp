@@ -16,8 +16,15 @@ constexpr const char* animationsKey = "enable-animations";
 
 } // namespace
 
-GSettingsMotionPreference::GSettingsMotionPreference()
+GSettingsMotionPreference::GSettingsMotionPreference() = default;
+
+// GSettings loads its backend (dconf and its bus connection) when first opened: not at start, where
+// nothing shows motion before the tray and the keys are ready.
+void GSettingsMotionPreference::open() const
 {
+    if (opened_)
+        return;
+    opened_ = true;
     GSettingsSchemaSource* source = g_settings_schema_source_get_default(); // not owned
     GSettingsSchema* schema = source ? g_settings_schema_source_lookup(source, schemaId, TRUE) : nullptr;
     if (!schema) {
@@ -26,8 +33,8 @@ GSettingsMotionPreference::GSettingsMotionPreference()
     }
     if (g_settings_schema_has_key(schema, animationsKey)) {
         settings_ = g_settings_new_full(schema, nullptr, nullptr);
-        handler_ = g_signal_connect(
-            settings_, "changed::enable-animations", G_CALLBACK(&GSettingsMotionPreference::changed), this);
+        handler_ = g_signal_connect(settings_, "changed::enable-animations",
+            G_CALLBACK(&GSettingsMotionPreference::changed), const_cast<GSettingsMotionPreference*>(this));
         read();
     }
     g_settings_schema_unref(schema);
@@ -41,7 +48,19 @@ GSettingsMotionPreference::~GSettingsMotionPreference()
     g_object_unref(settings_);
 }
 
-void GSettingsMotionPreference::read() { reduce_ = !g_settings_get_boolean(settings_, animationsKey); }
+bool GSettingsMotionPreference::reduceMotion() const
+{
+    open();
+    return reduce_;
+}
+
+bool GSettingsMotionPreference::available() const
+{
+    open();
+    return settings_ != nullptr;
+}
+
+void GSettingsMotionPreference::read() const { reduce_ = !g_settings_get_boolean(settings_, animationsKey); }
 
 void GSettingsMotionPreference::changed(GSettings*, const char*, void* self)
 {
@@ -65,6 +84,7 @@ void GSettingsMotionPreference::changed(GSettings*, const char*, void* self)
 
 std::uint64_t GSettingsMotionPreference::addObserver(std::function<void()> changed)
 {
+    open();
     observers_.emplace(next_, std::move(changed));
     return next_++;
 }

@@ -20,10 +20,18 @@
 #include <map>
 
 #include <fontconfig/fontconfig.h>
+#include <xcb/xcb.h>
 
 namespace veskaro::platform::linux_impl {
 
 namespace {
+
+// The request to dock goes out now, not when the start-up next gives the event loop a turn.
+void flushDisplay()
+{
+    if (auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr)
+        xcb_flush(x11->connection());
+}
 
 // Symbol names → glyphs of the Material Icons font.
 QChar glyphFor(const std::string& symbolName)
@@ -178,15 +186,19 @@ QtStatusItem::~QtStatusItem() = default;
 void QtStatusItem::setVisible(bool visible)
 {
     visible_ = visible;
-    if (!tray_->icon().isNull() || !visible)
+    if (!tray_->icon().isNull() || !visible) {
         tray_->setVisible(visible);
+        flushDisplay();
+    }
 }
 
 void QtStatusItem::setImage(const std::string& symbolName, std::optional<Color> tint, bool isTemplate)
 {
     tray_->setIcon(icon(symbolName, tint, isTemplate));
-    if (visible_ && !tray_->isVisible())
+    if (visible_ && !tray_->isVisible()) {
         tray_->setVisible(true);
+        flushDisplay();
+    }
 }
 
 const QIcon& QtStatusItem::icon(const std::string& symbolName, std::optional<Color> tint, bool isTemplate)
