@@ -2,8 +2,8 @@
 """A GTK 3 window for the desktop tests: an entry, a text view and a password entry.
 
 Prints "text<TAB>name<TAB>hex" on every change, "focused<TAB>name" once the window manager has given
-the named field the focus, "popups<TAB>count" (context menus opened so far) on "popups", and ends on
-"quit" or end of input.
+the named field the focus, "popups<TAB>count" (context menus opened so far) on "popups", moves the focus on "focus NAME", and
+ends on "quit" or end of input.
 """
 import sys
 
@@ -48,7 +48,8 @@ def main():
     buffer.connect(
         "changed", lambda b: report("gtk text", b.get_text(b.get_start_iter(), b.get_end_iter(), True))
     )
-    wanted = {"gtk entry": entry, "gtk text": view, "gtk password": password}[wanted_name]
+    fields = {"gtk entry": entry, "gtk text": view, "gtk password": password}
+    wanted = fields[wanted_name]
     popups = [0]
     for widget in (entry, view, password):
         widget.connect("populate-popup", lambda *args: popups.__setitem__(0, popups[0] + 1))
@@ -68,6 +69,8 @@ def main():
             return False
         if line.startswith("popups"):
             say("popups", str(popups[0]))
+        if line.startswith("focus "):
+            fields[line[len("focus "):].strip()].grab_focus()
         return True
 
     window.connect("destroy", Gtk.main_quit)

@@ -135,8 +135,8 @@ std::optional<std::int32_t> pidOf(AtspiAccessible* accessible)
     return std::int32_t(pid);
 }
 
-// The states as libatspi keeps them: fetched once, then kept current by the state-changed events the
-// worker listens to.
+// The states, asked of the application: libatspi keeps no states or roles for a client that runs its
+// own main loop, so each call is a round trip.
 StateSet statesOf(AtspiAccessible* accessible) { return StateSet(atspi_accessible_get_state_set(accessible)); }
 
 bool hasState(AtspiAccessible* accessible, AtspiStateType state)
@@ -196,8 +196,8 @@ public:
     }
 
     // The focused object of the process, or of any process but ours; entries that lost the state
-    // without telling (a closed dialog) are dropped on the way.
-    GRef<AtspiAccessible> current(std::optional<std::int32_t> pid)
+    // without telling (a closed dialog) are dropped on the way. `states` gets the object's states.
+    GRef<AtspiAccessible> current(std::optional<std::int32_t> pid, StateSet* states = nullptr)
     {
         // A copy is walked: libatspi runs the events that came in while it waited for an answer, and
         // their handlers change the entries.
@@ -207,8 +207,13 @@ public:
             auto owner = pidOf(entry);
             if (!owner || *owner == ownPid() || (pid && owner != pid))
                 continue;
-            if (hasState(entry, ATSPI_STATE_FOCUSED) && !hasState(entry, ATSPI_STATE_DEFUNCT))
+            StateSet read = statesOf(entry);
+            if (read && atspi_state_set_contains(read.get(), ATSPI_STATE_FOCUSED)
+                && !atspi_state_set_contains(read.get(), ATSPI_STATE_DEFUNCT)) {
+                if (states)
+                    *states = std::move(read);
                 return retain(entry);
+            }
             lost(entry);
         }
         return {};
@@ -251,6 +256,8 @@ public:
     }
     Silence& silence() { return silence_; }
     bool passwordFocused() const { return passwordFocused_; }
+    // Counts the focus events seen: an answer about the focus holds while it stays the same.
+    std::uint64_t focusChanges() const { return focusChanges_; }
 
     void post(std::function<void()> task)
     {
@@ -469,6 +476,7 @@ private:
         // Our own windows are never a target, and asking about them would wait for our main thread.
         if (pidOf(event->source) == ownPid())
             return;
+        ++focusChanges_;
         if (event->detail1 == 1)
             focus_.gained(event->source);
         else
@@ -530,6 +538,7 @@ private:
     Silence silence_;
     FocusTracker focus_;
     std::atomic<bool> passwordFocused_ { false };
+    std::atomic<std::uint64_t> focusChanges_ { 0 };
     std::set<std::string> probing_;
     std::map<std::string, TextCounting> counting_;
     dbus_int32_t movedSlot_ = -1;
@@ -686,6 +695,8 @@ std::vector<GRef<AtspiAccessible>> applications(AtspiAccessible* desktop, bool& 
 struct FocusLookup {
     GRef<AtspiAccessible> object;
     std::int32_t pid = 0;
+    AtspiRole role = ATSPI_ROLE_INVALID;
+    StateSet states; // as read to find the object, when it came from the focus events
     bool terminal = false;
     bool offTheBus = false; // the process has no application on the accessibility bus
 };
@@ -695,7 +706,7 @@ struct FocusLookup {
 FocusLookup focusedObject(AtspiWorker& worker, std::optional<std::int32_t> pid, const Deadline& deadline)
 {
     FocusLookup lookup;
-    GRef<AtspiAccessible> found = worker.focus().current(pid);
+    GRef<AtspiAccessible> found = worker.focus().current(pid, &lookup.states);
     if (!found) {
         bool onTheBus = false;
         bool complete = false;
@@ -741,14 +752,14 @@ FocusLookup focusedObject(AtspiWorker& worker, std::optional<std::int32_t> pid, 
     if (!owner)
         return lookup;
     lookup.pid = *owner;
-    lookup.terminal = roleOf(found.get()) == ATSPI_ROLE_TERMINAL;
+    lookup.role = roleOf(found.get());
+    lookup.terminal = lookup.role == ATSPI_ROLE_TERMINAL;
     lookup.object = std::move(found);
     return lookup;
 }
 
-std::string axRole(AtspiAccessible* accessible)
+std::string axRole(AtspiAccessible* accessible, AtspiRole role, bool multiLine)
 {
-    AtspiRole role = roleOf(accessible);
     switch (role) {
     case ATSPI_ROLE_INVALID:
         return {};
@@ -757,7 +768,7 @@ std::string axRole(AtspiAccessible* accessible)
     case ATSPI_ROLE_SPIN_BUTTON:
         return "AXTextField";
     case ATSPI_ROLE_TEXT:
-        return hasState(accessible, ATSPI_STATE_MULTI_LINE) ? "AXTextArea" : "AXTextField";
+        return multiLine ? "AXTextArea" : "AXTextField";
     case ATSPI_ROLE_COMBO_BOX:
         return "AXComboBox";
     case ATSPI_ROLE_DOCUMENT_WEB:
@@ -790,7 +801,46 @@ std::string axRole(AtspiAccessible* accessible)
     }
 }
 
-bool isPassword(AtspiAccessible* accessible) { return roleOf(accessible) == ATSPI_ROLE_PASSWORD_TEXT; }
+} // namespace
+
+// What the engine asks of an object besides its text, from one reading of its role and states.
+struct ObjectFacts {
+    AtspiRole role = ATSPI_ROLE_INVALID;
+    std::string axRole; // empty when the role could not be read
+    bool statesRead = false;
+    bool enabled = false;
+    bool editable = false;
+    bool selectableText = false;
+    bool textInterface = false;
+    bool editableTextInterface = false;
+};
+
+// One reading of an object: its text first (an application that stopped answering is found out
+// there), then its role and states.
+struct ObjectReading {
+    TextRead text;
+    ObjectFacts facts;
+};
+
+namespace {
+
+ObjectFacts readFacts(AtspiAccessible* accessible, AtspiRole role, StateSet states)
+{
+    ObjectFacts facts;
+    facts.role = role;
+    if (!states)
+        states = statesOf(accessible);
+    facts.statesRead = bool(states);
+    auto has = [&](AtspiStateType state) { return states && atspi_state_set_contains(states.get(), state); };
+    facts.axRole = axRole(accessible, role, has(ATSPI_STATE_MULTI_LINE));
+    facts.enabled = has(ATSPI_STATE_ENABLED) || has(ATSPI_STATE_SENSITIVE);
+    facts.editable = has(ATSPI_STATE_EDITABLE);
+    facts.selectableText = has(ATSPI_STATE_SELECTABLE_TEXT);
+    facts.textInterface = GRef<AtspiText>(atspi_accessible_get_text_iface(accessible)) != nullptr;
+    facts.editableTextInterface
+        = GRef<AtspiEditableText>(atspi_accessible_get_editable_text_iface(accessible)) != nullptr;
+    return facts;
+}
 
 // The text of an object with its selection (or caret), with the toolkit's counting; a text that shows
 // how the toolkit counts teaches it for the application.
@@ -889,52 +939,71 @@ private:
     bool unanswered_ = false;
 };
 
-TextRead readTextOf(AtspiWorker& worker, AtspiAccessible* accessible)
+// `role` and `states` when they were read a moment ago.
+ObjectReading readObject(
+    AtspiWorker& worker, AtspiAccessible* accessible, std::optional<AtspiRole> role = {}, StateSet states = {})
 {
+    ObjectReading reading;
     GRef<AtspiText> text(atspi_accessible_get_text_iface(accessible));
-    if (!text)
-        return { AXError::attributeUnsupported, {} };
-    auto snapshot = readSnapshot(worker, accessible, text.get());
-    if (!snapshot)
-        return { AXError::cannotComplete, {} };
-    return { AXError::success, std::move(snapshot) };
+    if (!text) {
+        reading.text = { AXError::attributeUnsupported, {} };
+    } else if (auto snapshot = readSnapshot(worker, accessible, text.get())) {
+        reading.text = { AXError::success, std::move(snapshot) };
+    } else {
+        reading.text = { AXError::cannotComplete, {} };
+        return reading;
+    }
+    reading.facts = readFacts(accessible, role ? *role : roleOf(accessible), std::move(states));
+    return reading;
 }
 
-AXAttributeRead readObject(const AtspiHandle& handle, const std::string& attribute)
+// The attributes answered from the role and states.
+std::optional<AXAttributeRead> factAttribute(const ObjectFacts& facts, const std::string& attribute)
 {
-    AtspiAccessible* accessible = handle.accessible;
     auto ok = [](AXAttributeValue value) { return AXAttributeRead { AXError::success, std::move(value) }; };
-    if (attribute == "AXRole") {
-        std::string role = axRole(accessible);
-        return role.empty() ? AXAttributeRead { AXError::invalidUIElement, {} } : ok(role);
-    }
+    const bool password = facts.role == ATSPI_ROLE_PASSWORD_TEXT;
+    if (attribute == "AXRole")
+        return facts.axRole.empty() ? AXAttributeRead { AXError::invalidUIElement, {} } : ok(facts.axRole);
     if (attribute == "AXSubrole")
-        return isPassword(accessible) ? ok(std::string("AXSecureTextField")) : AXAttributeRead { AXError::noValue, {} };
+        return password ? ok(std::string("AXSecureTextField")) : AXAttributeRead { AXError::noValue, {} };
     if (attribute == "AXContainsProtectedContent")
-        return ok(isPassword(accessible));
-    if (attribute == "AXEnabled") {
-        StateSet states = statesOf(accessible);
-        if (!states)
-            return { AXError::cannotComplete, {} };
-        return ok(bool(atspi_state_set_contains(states.get(), ATSPI_STATE_ENABLED)
-            || atspi_state_set_contains(states.get(), ATSPI_STATE_SENSITIVE)));
+        return ok(password);
+    if (attribute == "AXEnabled")
+        return facts.statesRead ? ok(facts.enabled) : AXAttributeRead { AXError::cannotComplete, {} };
+    if (attribute == "AXEditableAncestor" && !facts.editable)
+        return AXAttributeRead { AXError::noValue, {} };
+    if (attribute == "AXEditableAncestor")
+        return std::nullopt;
+    return AXAttributeRead { AXError::attributeUnsupported, {} };
+}
+
+AXSettableAnswer factSettable(const ObjectFacts& facts, const std::string& attribute)
+{
+    if (attribute == "AXSelectedText")
+        return AXSettableAnswer { AXError::success,
+            facts.textInterface && facts.editableTextInterface && facts.editable };
+    if (attribute == "AXSelectedTextRange")
+        return AXSettableAnswer { AXError::success, facts.textInterface && (facts.editable || facts.selectableText) };
+    if (attribute == "AXValue" || attribute == "AXRole" || attribute == "AXEnabled")
+        return AXSettableAnswer { AXError::success, false };
+    return AXSettableAnswer { AXError::attributeUnsupported, false };
+}
+
+// The outermost editable object of an editable one, as an element.
+AXAttributeRead editableAncestor(const AtspiHandle& handle)
+{
+    GRef<AtspiAccessible> top = retain(handle.accessible);
+    for (int depth = 0; depth < 64; ++depth) {
+        ErrorSlot error;
+        GRef<AtspiAccessible> parent(atspi_accessible_get_parent(top.get(), error.out()));
+        if (!parent || !hasState(parent.get(), ATSPI_STATE_EDITABLE))
+            break;
+        top = std::move(parent);
     }
-    if (attribute == "AXEditableAncestor") {
-        if (!hasState(accessible, ATSPI_STATE_EDITABLE))
-            return { AXError::noValue, {} };
-        GRef<AtspiAccessible> top = retain(accessible);
-        for (int depth = 0; depth < 64; ++depth) {
-            ErrorSlot error;
-            GRef<AtspiAccessible> parent(atspi_accessible_get_parent(top.get(), error.out()));
-            if (!parent || !hasState(parent.get(), ATSPI_STATE_EDITABLE))
-                break;
-            top = std::move(parent);
-        }
-        auto pid = pidOf(top.get()).value_or(handle.pid);
-        return ok(AXUIElement(
-            std::make_shared<AtspiHandle>(AtspiHandle::Kind::object, top.release(), pid, AtspiWorker::shared())));
-    }
-    return { AXError::attributeUnsupported, {} };
+    auto pid = pidOf(top.get()).value_or(handle.pid);
+    return { AXError::success,
+        AXUIElement(
+            std::make_shared<AtspiHandle>(AtspiHandle::Kind::object, top.release(), pid, AtspiWorker::shared())) };
 }
 
 AXError writeSelectedText(AtspiWorker& worker, AtspiAccessible* accessible, const std::string& inserted)
@@ -1016,18 +1085,51 @@ AXAttributeRead standInAttribute(const std::string& attribute)
 
 } // namespace
 
-// Text read within the current main-queue task, by element; a write or the end of the task forgets it.
+// Readings taken within the current main-queue task, by element, and the focused element looked up in
+// it; a write or the end of the task forgets them.
 struct AtspiAccessibility::Snapshots {
     // A reader outside any task (a test's own thread of control) gets at most this old a reading.
     static constexpr double lifetime = 0.005;
     struct Entry {
         double takenAt = 0;
-        TextRead read;
+        ObjectReading read;
     };
     std::map<std::string, Entry> byElement;
     Entry scratch; // a reading that is not kept
+    // The focused element as looked up in this task (by pid, 0 for the system-wide element); it
+    // stands only while no focus event has come in since.
+    struct Focus {
+        double takenAt = 0;
+        std::uint64_t focusChanges = 0;
+        AXAttributeRead answer;
+    };
+    std::map<std::int32_t, Focus> focusByPid;
     bool forgetScheduled = false;
+
+    void forget()
+    {
+        byElement.clear();
+        focusByPid.clear();
+    }
 };
+
+// Whether a reading may be kept until the current main-queue task ends; the first one kept arranges
+// for every reading to be forgotten then.
+bool AtspiAccessibility::keepForThisTask()
+{
+    if (!Installed<Dispatcher>::available() || !mainQueue().isCurrent())
+        return false;
+    if (!snapshots_->forgetScheduled) {
+        snapshots_->forgetScheduled = true;
+        mainQueue().async([weak = std::weak_ptr<Snapshots>(snapshots_)] {
+            if (auto snapshots = weak.lock()) {
+                snapshots->forget();
+                snapshots->forgetScheduled = false;
+            }
+        });
+    }
+    return true;
+}
 
 AtspiAccessibility::AtspiAccessibility(EwmhFrontmostApplication* windows)
     : worker_(AtspiWorker::shared())
@@ -1099,36 +1201,31 @@ AXError AtspiAccessibility::setMessagingTimeout(const AXUIElement& element, doub
     return AXError::success;
 }
 
-const TextRead& AtspiAccessibility::textOf(const AXUIElement& element)
+const ObjectReading& AtspiAccessibility::readingOf(const AXUIElement& element)
 {
     const AtspiHandle* handle = handleOf(element);
     auto& entries = snapshots_->byElement;
     if (auto cached = entries.find(handle->key());
         cached != entries.end() && now() - cached->second.takenAt < Snapshots::lifetime)
         return cached->second.read;
-    TextRead read;
-    if (worker_->silence().silent(handle->busName)) {
-        read.error = AXError::cannotComplete;
-    } else {
+    ObjectReading read;
+    if (!worker_->silence().silent(handle->busName)) {
         auto worker = worker_;
-        auto answer = worker_->run<TextRead>(
-            boundOf(handle), [worker, element, handle] { return readTextOf(*worker, handle->accessible); });
+        auto answer = worker_->run<ObjectReading>(
+            boundOf(handle), [worker, element, handle] { return readObject(*worker, handle->accessible); });
         if (!answer)
-            worker_->noteSilent(handle->busName, "a text read");
-        read = answer ? std::move(*answer) : TextRead { AXError::cannotComplete, {} };
+            worker_->noteSilent(handle->busName, "a read");
+        if (answer)
+            read = std::move(*answer);
     }
-    // Kept for the rest of this task only: the next step of an insertion must see the field anew.
-    bool keep = read.error != AXError::cannotComplete && Installed<Dispatcher>::available() && mainQueue().isCurrent();
-    if (keep && !snapshots_->forgetScheduled) {
-        snapshots_->forgetScheduled = true;
-        mainQueue().async([weak = std::weak_ptr<Snapshots>(snapshots_)] {
-            if (auto snapshots = weak.lock()) {
-                snapshots->byElement.clear();
-                snapshots->forgetScheduled = false;
-            }
-        });
-    }
-    auto& slot = keep ? entries[handle->key()] : snapshots_->scratch;
+    return remember(handle->key(), std::move(read));
+}
+
+// Kept for the rest of this task only: the next step of an insertion must see the field anew.
+const ObjectReading& AtspiAccessibility::remember(const std::string& key, ObjectReading read)
+{
+    bool keep = read.text.error != AXError::cannotComplete && keepForThisTask();
+    auto& slot = keep ? snapshots_->byElement[key] : snapshots_->scratch;
     slot = { now(), std::move(read) };
     return slot.read;
 }
@@ -1145,9 +1242,9 @@ AXAttributeRead AtspiAccessibility::copyAttributeValue(const AXUIElement& elemen
     if (handle->kind == AtspiHandle::Kind::standIn)
         return standInAttribute(attribute);
     if (handle->kind == AtspiHandle::Kind::object) {
-        // The text is read first, whatever is asked: so an application that stopped answering is
-        // found out before the states libatspi keeps could answer for it.
-        const TextRead& text = textOf(element);
+        // The object is read once, whatever is asked, and answers every attribute from that reading.
+        const ObjectReading& reading = readingOf(element);
+        const TextRead& text = reading.text;
         if (text.error == AXError::cannotComplete)
             return { AXError::cannotComplete, {} };
         if (attribute == "AXValue" || attribute == "AXSelectedText" || attribute == "AXSelectedTextRange") {
@@ -1161,8 +1258,10 @@ AXAttributeRead AtspiAccessibility::copyAttributeValue(const AXUIElement& elemen
                 return { AXError::success, text.snapshot->selectedText() };
             return { AXError::success, text.snapshot->selectedRange() };
         }
-        auto answer = worker_->run<AXAttributeRead>(
-            boundOf(handle), [element, handle, attribute] { return readObject(*handle, attribute); });
+        if (auto answer = factAttribute(reading.facts, attribute))
+            return *answer;
+        auto answer
+            = worker_->run<AXAttributeRead>(boundOf(handle), [element, handle] { return editableAncestor(*handle); });
         if (!answer)
             worker_->noteSilent(handle->busName, attribute.c_str());
         return answer.value_or(AXAttributeRead { AXError::cannotComplete, {} });
@@ -1176,28 +1275,56 @@ AXAttributeRead AtspiAccessibility::copyAttributeValue(const AXUIElement& elemen
     std::optional<std::int32_t> pid;
     if (handle->kind == AtspiHandle::Kind::application)
         pid = handle->pid;
-    double bound = boundOf(handle);
+    // Asked again in the same task with no focus event since, the answer stands.
+    const std::uint64_t focusChanges = worker_->focusChanges();
+    auto& remembered = snapshots_->focusByPid;
+    if (auto found = remembered.find(pid.value_or(0)); found != remembered.end()
+        && found->second.focusChanges == focusChanges && now() - found->second.takenAt < Snapshots::lifetime)
+        return found->second.answer;
+    auto answer = focusedElement(pid, boundOf(handle));
+    if (answer.error == AXError::success && keepForThisTask())
+        remembered[pid.value_or(0)] = { now(), focusChanges, answer };
+    return answer;
+}
+
+// The focused element, with the reading of the object, which the caller asks for next.
+AXAttributeRead AtspiAccessibility::focusedElement(std::optional<std::int32_t> pid, double bound)
+{
+    struct Found {
+        FocusLookup lookup;
+        ObjectReading reading;
+    };
     auto worker = worker_;
-    auto lookup = worker_->run<FocusLookup>(
-        bound, [worker, pid, bound] { return focusedObject(*worker, pid, Deadline::after(bound)); });
+    auto lookup = worker_->run<std::shared_ptr<Found>>(bound, [worker, pid, bound] {
+        auto found = std::make_shared<Found>();
+        found->lookup = focusedObject(*worker, pid, Deadline::after(bound));
+        AtspiAccessible* object = found->lookup.object.get();
+        if (object && !found->lookup.terminal && !worker->silence().silent(busOf(object)))
+            found->reading = readObject(*worker, object, found->lookup.role, std::move(found->lookup.states));
+        found->lookup.states.reset();
+        return found;
+    });
     if (!lookup) {
         qCDebug(logAtspi) << "AT-SPI: the focused element was not found within" << bound << "s";
         return { AXError::cannotComplete, {} };
     }
+    FocusLookup& focus = (*lookup)->lookup;
     std::optional<std::uint32_t> active = windows_ ? windows_->activeWindow() : std::nullopt;
-    if (lookup->offTheBus) {
+    if (focus.offTheBus) {
         // An application without accessibility: its active window stands in for the field.
         if (!active || windows_->frontmostPid() != pid)
             return { AXError::noValue, {} };
         qCDebug(logAtspi) << "AT-SPI: process" << *pid << "is not on the bus; its active window stands in";
         return { AXError::success, AXUIElement(std::make_shared<AtspiHandle>(*pid, *active)) };
     }
-    if (!lookup->object)
+    if (!focus.object)
         return { AXError::noValue, {} };
-    auto kind = lookup->terminal ? AtspiHandle::Kind::standIn : AtspiHandle::Kind::object;
-    auto found = std::make_shared<AtspiHandle>(kind, lookup->object.release(), lookup->pid, worker_);
-    if (lookup->terminal && active && windows_->frontmostPid() == lookup->pid)
-        found->window = *active;
+    auto kind = focus.terminal ? AtspiHandle::Kind::standIn : AtspiHandle::Kind::object;
+    auto found = std::make_shared<AtspiHandle>(kind, focus.object.release(), focus.pid, worker_);
+    if (focus.terminal && active && windows_->frontmostPid() == focus.pid)
+        found->window = active.value_or(0);
+    if (!focus.terminal)
+        remember(found->key(), std::move((*lookup)->reading));
     return { AXError::success, AXUIElement(std::move(found)) };
 }
 
@@ -1212,28 +1339,10 @@ AXSettableAnswer AtspiAccessibility::isAttributeSettable(const AXUIElement& elem
         return { AXError::success, attribute == "AXSelectedText" };
     if (handle->kind != AtspiHandle::Kind::object)
         return { attribute == "AXFocusedUIElement" ? AXError::success : AXError::attributeUnsupported, false };
-    if (textOf(element).error == AXError::cannotComplete)
+    const ObjectReading& reading = readingOf(element);
+    if (reading.text.error == AXError::cannotComplete)
         return { AXError::cannotComplete, false };
-    auto answer = worker_->run<AXSettableAnswer>(boundOf(handle), [element, handle, attribute] {
-        AtspiAccessible* accessible = handle->accessible;
-        GRef<AtspiText> text(atspi_accessible_get_text_iface(accessible));
-        if (attribute == "AXSelectedText") {
-            GRef<AtspiEditableText> editable(atspi_accessible_get_editable_text_iface(accessible));
-            return AXSettableAnswer { AXError::success,
-                text && editable && hasState(accessible, ATSPI_STATE_EDITABLE) };
-        }
-        if (attribute == "AXSelectedTextRange")
-            return AXSettableAnswer { AXError::success,
-                text
-                    && (hasState(accessible, ATSPI_STATE_EDITABLE)
-                        || hasState(accessible, ATSPI_STATE_SELECTABLE_TEXT)) };
-        if (attribute == "AXValue" || attribute == "AXRole" || attribute == "AXEnabled")
-            return AXSettableAnswer { AXError::success, false };
-        return AXSettableAnswer { AXError::attributeUnsupported, false };
-    });
-    if (!answer)
-        worker_->noteSilent(handle->busName, "a settability query");
-    return answer.value_or(AXSettableAnswer { AXError::cannotComplete, false });
+    return factSettable(reading.facts, attribute);
 }
 
 AXError AtspiAccessibility::setAttributeValue(
@@ -1253,7 +1362,7 @@ AXError AtspiAccessibility::setAttributeValue(
         return AXError::illegalArgument;
     if (attribute != "AXSelectedText" && attribute != "AXSelectedTextRange")
         return AXError::attributeUnsupported;
-    snapshots_->byElement.clear();
+    snapshots_->forget();
     if (handle->kind == AtspiHandle::Kind::standIn)
         return attribute == "AXSelectedText" ? typeInto(element, std::get<std::string>(value))
                                              : AXError::attributeUnsupported;

@@ -7,13 +7,14 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 namespace veskaro::platform::linux_impl {
 
 class AtspiWorker;
 class EwmhFrontmostApplication;
-struct TextRead;
+struct ObjectReading;
 
 // The Accessibility API over AT-SPI2 (libatspi).
 //
@@ -28,9 +29,10 @@ struct TextRead;
 // "AXEnabled", the Text interface onto "AXValue", "AXSelectedText" and "AXSelectedTextRange" (offsets
 // converted between the toolkit's counting and UTF-16 units both ways; see `TextCounting`),
 // EditableText (with the EDITABLE state) onto writes of "AXSelectedText", all or nothing
-// (`replaceSelection`). The engine reads back in any case. Within one main-queue task the text of an
-// element is read once and every attribute answered from that reading; a write or the next task reads
-// again.
+// (`replaceSelection`). The engine reads back in any case. Within one main-queue task an element is
+// read once (text, role, states) and every attribute answered from that reading, and the focused
+// element is looked up once while no focus event comes in; the lookup reads the element it finds
+// in the same step. A write or the next task reads again.
 //
 // The focused element comes from the applications' focus events: the object that gained the FOCUSED
 // state most recently, except that a container announcing focus does not take it from a focused
@@ -78,8 +80,11 @@ private:
     struct Snapshots;
 
     void refreshTrust();
-    // The element's text as read once in this main-queue task.
-    const TextRead& textOf(const AXUIElement& element);
+    // The element as read once in this main-queue task: text, role and states.
+    const ObjectReading& readingOf(const AXUIElement& element);
+    const ObjectReading& remember(const std::string& key, ObjectReading read);
+    bool keepForThisTask();
+    AXAttributeRead focusedElement(std::optional<std::int32_t> pid, double bound);
     AXError typeInto(const AXUIElement& standIn, const std::string& text);
 
     // Shared with a refresh still running on the worker when this object goes.

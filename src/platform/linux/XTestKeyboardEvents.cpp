@@ -318,7 +318,8 @@ bool XTestKeyboardEvents::pressCharacter(const Keysyms& keysyms, bool capsLock)
     pressed_ = { keycodes.back() };
     postedSinceCaughtUp_ = true;
     scheduleRestore();
-    return flushAndCheck();
+    // The key-up follows at once and waits for the server: one round trip covers both.
+    return xcb_flush(connection_.get()) > 0 && !xcb_connection_has_error(connection_.get());
 }
 
 // A key-up is never refused: a key left down would repeat in the target.
