@@ -5,6 +5,8 @@
 #include <QGuiApplication>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
@@ -14,15 +16,40 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
 namespace veskaro::desktoptest {
 
+// Spawned, not forked: a child forked from this process, which has threads, could inherit a lock of the
+// memory allocator held by one of them at that moment, and hang in the first allocation before it runs
+// its program. Everything the child needs is made here beforehand.
 ChildProcess::ChildProcess(
     const std::vector<std::string>& argv, const std::vector<std::pair<std::string, std::string>>& environment)
 {
+    std::vector<std::string> variables;
+    for (char** entry = environ; *entry; ++entry) {
+        std::string variable = *entry;
+        const std::string name = variable.substr(0, variable.find('='));
+        if (std::none_of(environment.begin(), environment.end(), [&](const auto& set) { return set.first == name; }))
+            variables.push_back(std::move(variable));
+    }
+    // As with setenv one after another, the last setting of a name counts.
+    for (auto set = environment.begin(); set != environment.end(); ++set)
+        if (std::none_of(
+                std::next(set), environment.end(), [&](const auto& later) { return later.first == set->first; }))
+            variables.push_back(set->first + "=" + set->second);
+    std::vector<char*> envp;
+    for (auto& variable : variables)
+        envp.push_back(variable.data());
+    envp.push_back(nullptr);
+    std::vector<char*> args;
+    for (const auto& arg : argv)
+        args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+
     int out[2];
     int in[2];
     if (::pipe2(out, O_CLOEXEC) != 0)
@@ -32,19 +59,15 @@ ChildProcess::ChildProcess(
         ::close(out[1]);
         return;
     }
-    pid_ = ::fork();
-    if (pid_ == 0) {
-        ::dup2(out[1], STDOUT_FILENO);
-        ::dup2(in[0], STDIN_FILENO);
-        for (const auto& [name, value] : environment)
-            ::setenv(name.c_str(), value.c_str(), 1);
-        std::vector<char*> args;
-        for (const auto& arg : argv)
-            args.push_back(const_cast<char*>(arg.c_str()));
-        args.push_back(nullptr);
-        ::execvp(args[0], args.data());
-        ::_exit(127);
-    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
+    pid_t pid = -1;
+    // posix_spawnp looks the program up in this process's PATH, as execvp did in the forked child.
+    if (::posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data()) == 0)
+        pid_ = pid;
+    posix_spawn_file_actions_destroy(&actions);
     ::close(out[1]);
     ::close(in[0]);
     out_ = out[0];

@@ -59,7 +59,8 @@ TEST_F(MainRoad, TheDefaultHandsFreeKeyLeavesSpaceToTheEntry)
     ASSERT_EQ(waitForFieldText(*window, "gtk entry", spoken, 20s), spoken)
         << "dictation requests the service saw: " << service.received("/api/dictate").size();
     keyboard.chord({ space }, 50ms);
-    EXPECT_EQ(waitForFieldText(*window, "gtk entry", spoken + " ", 5s), spoken + " ");
+    EXPECT_EQ(waitForFieldText(*window, "gtk entry", spoken + " ", 5s), spoken + " ")
+        << (keyboard.grabbedElsewhere(space, 0) ? "Space is still grabbed" : "Space is not grabbed");
     EXPECT_EQ(service.received("/api/dictate").size(), 1u);
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/linux/CHandle.h"
 #include "platform/linux/Logging.h"
+#include "platform/linux/RuntimeLibrary.h"
 
 #include <archive.h>
 #include <archive_entry.h>
@@ -20,7 +21,56 @@ namespace {
 
 constexpr std::string_view bundleName = "VESKARO Voice.app";
 
-using Archive = CHandle<struct archive, archive_read_free>;
+// The libarchive functions the update images are read with.
+#define VESKARO_ARCHIVE_FUNCTIONS(F)                                                                                   \
+    F(archive_entry_filetype)                                                                                          \
+    F(archive_entry_hardlink)                                                                                          \
+    F(archive_entry_pathname)                                                                                          \
+    F(archive_entry_perm)                                                                                              \
+    F(archive_entry_size)                                                                                              \
+    F(archive_entry_size_is_set)                                                                                       \
+    F(archive_entry_symlink)                                                                                           \
+    F(archive_error_string)                                                                                            \
+    F(archive_read_data_block)                                                                                         \
+    F(archive_read_data_skip)                                                                                          \
+    F(archive_read_free)                                                                                               \
+    F(archive_read_new)                                                                                                \
+    F(archive_read_next_header)                                                                                        \
+    F(archive_read_open_filename)                                                                                      \
+    F(archive_read_support_filter_bzip2)                                                                               \
+    F(archive_read_support_filter_gzip)                                                                                \
+    F(archive_read_support_filter_xz)                                                                                  \
+    F(archive_read_support_filter_zstd)                                                                                \
+    F(archive_read_support_format_tar)                                                                                 \
+    F(archive_read_support_format_zip)
+
+// libarchive, loaded when an update image is first opened (see RuntimeLibrary): the start does not
+// wait for it and the libraries it brings.
+struct ArchiveLibrary {
+#define VESKARO_ARCHIVE_POINTER(name) decltype(&::name) name = nullptr;
+    VESKARO_ARCHIVE_FUNCTIONS(VESKARO_ARCHIVE_POINTER)
+#undef VESKARO_ARCHIVE_POINTER
+};
+
+// Null when libarchive cannot be loaded.
+const ArchiveLibrary* loadArchive()
+{
+    static const ArchiveLibrary* loaded = [] {
+        static RuntimeLibrary library({ "libarchive.so.13" }, logUpdate);
+        static ArchiveLibrary functions;
+#define VESKARO_ARCHIVE_RESOLVE(name) library.resolve(functions.name, #name);
+        VESKARO_ARCHIVE_FUNCTIONS(VESKARO_ARCHIVE_RESOLVE)
+#undef VESKARO_ARCHIVE_RESOLVE
+        return library.ok() ? &functions : nullptr;
+    }();
+    return loaded;
+}
+
+// The loaded library, once `attach` has loaded it.
+const ArchiveLibrary& libarchive() { return *loadArchive(); }
+
+void freeArchive(struct archive* archive) { libarchive().archive_read_free(archive); }
+using Archive = CHandle<struct archive, freeArchive>;
 
 struct Descriptor {
     int fd = -1;
@@ -96,11 +146,11 @@ public:
     {
         struct archive_entry* entry = nullptr;
         while (true) {
-            int status = archive_read_next_header(archive, &entry);
+            int status = libarchive().archive_read_next_header(archive, &entry);
             if (status == ARCHIVE_EOF)
                 return true;
             if (status != ARCHIVE_OK && status != ARCHIVE_WARN)
-                return refuse("the archive cannot be read", archive_error_string(archive));
+                return refuse("the archive cannot be read", libarchive().archive_error_string(archive));
             if (!entryAccepted(archive, entry))
                 return false;
         }
@@ -115,7 +165,7 @@ private:
 
     bool entryAccepted(struct archive* archive, struct archive_entry* entry)
     {
-        const char* name = archive_entry_pathname(entry);
+        const char* name = libarchive().archive_entry_pathname(entry);
         if (!name || !*name)
             return refuse("an entry without a name", nullptr);
         std::string_view path = name;
@@ -130,26 +180,26 @@ private:
             if (part.empty() || part == "." || part == "..")
                 return refuse("a path with an empty, . or .. component", name);
         if (parts.front() != bundleName) {
-            archive_read_data_skip(archive);
+            libarchive().archive_read_data_skip(archive);
             return true;
         }
         if (++entries_ > limits_.entries)
             return refuse("too many entries", nullptr);
-        if (archive_entry_hardlink(entry))
+        if (libarchive().archive_entry_hardlink(entry))
             return refuse("a hard link", name);
 
-        auto type = archive_entry_filetype(entry);
+        auto type = libarchive().archive_entry_filetype(entry);
         if (type != AE_IFREG && type != AE_IFDIR && type != AE_IFLNK)
             return refuse("an entry that is no file, folder or link", name);
-        if (archive_entry_size_is_set(entry) && archive_entry_size(entry) > 0
-            && std::uint64_t(archive_entry_size(entry)) > limits_.totalBytes - bytes_)
+        if (libarchive().archive_entry_size_is_set(entry) && libarchive().archive_entry_size(entry) > 0
+            && std::uint64_t(libarchive().archive_entry_size(entry)) > limits_.totalBytes - bytes_)
             return refuse("an entry larger than the image may hold", name);
 
         auto parent = openParent(parts);
         if (!parent)
             return refuse("an entry below something that is no folder", name);
         std::string last(parts.back());
-        mode_t mode = archive_entry_perm(entry) & 0777;
+        mode_t mode = libarchive().archive_entry_perm(entry) & 0777;
         if (parts.size() == 1 && type != AE_IFDIR)
             return refuse("the bundle is no folder", name);
 
@@ -163,7 +213,7 @@ private:
             return true;
         }
         if (type == AE_IFLNK) {
-            const char* target = archive_entry_symlink(entry);
+            const char* target = libarchive().archive_entry_symlink(entry);
             if (!target || !isContainedLinkTarget(target, parts.size() - 1))
                 return refuse("a link that leads out of the bundle", name);
             if (::symlinkat(target, parent->fd, last.c_str()) != 0)
@@ -178,11 +228,11 @@ private:
         std::size_t size = 0;
         la_int64_t offset = 0;
         while (true) {
-            int status = archive_read_data_block(archive, &block, &size, &offset);
+            int status = libarchive().archive_read_data_block(archive, &block, &size, &offset);
             if (status == ARCHIVE_EOF)
                 break;
             if (status != ARCHIVE_OK && status != ARCHIVE_WARN)
-                return refuse("a file that cannot be read", archive_error_string(archive));
+                return refuse("a file that cannot be read", libarchive().archive_error_string(archive));
             if (offset < 0 || std::uint64_t(offset) + size > limits_.totalBytes - bytes_)
                 return refuse("a file larger than the image may hold", name);
             if (!writeAll(file.fd, block, size, offset))
@@ -249,17 +299,21 @@ bool ArchiveDiskImages::attach(const std::string& image, const std::string& moun
         qCWarning(logUpdate) << "update image: no mount point" << mountPoint.c_str();
         return false;
     }
-    Archive archive(archive_read_new());
+    if (!loadArchive()) {
+        qCWarning(logUpdate) << "update image cannot be opened: libarchive cannot be loaded";
+        return false;
+    }
+    Archive archive(libarchive().archive_read_new());
     if (!archive)
         return false;
-    archive_read_support_filter_gzip(archive.get());
-    archive_read_support_filter_bzip2(archive.get());
-    archive_read_support_filter_xz(archive.get());
-    archive_read_support_filter_zstd(archive.get());
-    archive_read_support_format_tar(archive.get());
-    archive_read_support_format_zip(archive.get());
-    if (archive_read_open_filename(archive.get(), image.c_str(), 1 << 16) != ARCHIVE_OK) {
-        qCWarning(logUpdate) << "update image cannot be opened:" << archive_error_string(archive.get());
+    libarchive().archive_read_support_filter_gzip(archive.get());
+    libarchive().archive_read_support_filter_bzip2(archive.get());
+    libarchive().archive_read_support_filter_xz(archive.get());
+    libarchive().archive_read_support_filter_zstd(archive.get());
+    libarchive().archive_read_support_format_tar(archive.get());
+    libarchive().archive_read_support_format_zip(archive.get());
+    if (libarchive().archive_read_open_filename(archive.get(), image.c_str(), 1 << 16) != ARCHIVE_OK) {
+        qCWarning(logUpdate) << "update image cannot be opened:" << libarchive().archive_error_string(archive.get());
         return false;
     }
     if (!Extraction(root.fd, limits_).run(archive.get())) {

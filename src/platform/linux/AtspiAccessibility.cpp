@@ -262,13 +262,22 @@ public:
     void post(std::function<void()> task)
     {
         auto* heap = new std::function<void()>(std::move(task));
-        g_main_context_invoke_full(
-            context_, G_PRIORITY_DEFAULT,
-            [](gpointer data) -> gboolean {
-                (*static_cast<std::function<void()>*>(data))();
-                return G_SOURCE_REMOVE;
-            },
-            heap, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+        GSourceFunc call = [](gpointer data) -> gboolean {
+            (*static_cast<std::function<void()>*>(data))();
+            return G_SOURCE_REMOVE;
+        };
+        GDestroyNotify free = [](gpointer data) { delete static_cast<std::function<void()>*>(data); };
+        if (isCurrent()) {
+            g_main_context_invoke_full(context_, G_PRIORITY_DEFAULT, call, heap, free);
+            return;
+        }
+        // From any other thread the work waits for the worker's loop, also before the worker has
+        // taken its context (invoking would then run it on the caller).
+        GSource* source = g_idle_source_new();
+        g_source_set_priority(source, G_PRIORITY_DEFAULT);
+        g_source_set_callback(source, call, heap, free);
+        g_source_attach(source, context_);
+        g_source_unref(source);
     }
 
     // Runs the work on the worker and waits at most `seconds` for its answer. Work whose caller has
@@ -349,16 +358,11 @@ private:
     AtspiWorker()
         : context_(g_main_context_new())
     {
-        // Held by the thread: the promise is still being set while the constructor, woken, returns.
-        auto owned = std::make_shared<std::promise<void>>();
-        auto contextOwned = owned->get_future();
         std::promise<void> ready;
         started_ = ready.get_future().share();
-        std::thread([this, owned, ready = std::move(ready)]() mutable {
+        std::thread([this, ready = std::move(ready)]() mutable {
             threadId_ = std::this_thread::get_id();
-            // From here work posted from other threads waits in the context for the loop below.
             g_main_context_push_thread_default(context_);
-            owned->set_value();
             // Without an accessibility bus libatspi has nothing to talk to and must not be used.
             int status = atspi_init();
             available_ = (status == 0 || status == 1) && atspi_get_a11y_bus();
@@ -390,8 +394,6 @@ private:
             ready.set_value();
             g_main_loop_run(loop);
         }).detach();
-        // Only until the thread owns its context (else work posted meanwhile would run on the poster).
-        contextOwned.wait();
     }
 
     // libatspi attaches its direct connections to applications to the process's default GLib context,
@@ -531,7 +533,7 @@ private:
     }
 
     GMainContext* context_;
-    std::thread::id threadId_;
+    std::atomic<std::thread::id> threadId_;
     std::shared_future<void> started_;
     bool available_ = false;
     AtspiAccessible* desktop_ = nullptr;

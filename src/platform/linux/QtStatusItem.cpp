@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
 #include <map>
 
 #include <fontconfig/fontconfig.h>
@@ -83,12 +84,21 @@ QString symbolFontFile()
     return QString::fromUtf8(reinterpret_cast<const char*>(file));
 }
 
+// fontconfig's first lookup loads its configuration and caches, as long as drawing the icon itself: it
+// starts with the status item, on a thread of its own. Its first initialization must not run on two
+// threads at once (it leaks), so whatever here needs Qt's fonts (the menu, the icon) waits for it.
+const std::shared_future<QString>& symbolFontLookup()
+{
+    static const std::shared_future<QString> lookup = std::async(std::launch::async, symbolFontFile).share();
+    return lookup;
+}
+
 // The outline of `glyph` at `pixelSize`. Read from the font file and scaled: a QFont would first fill
 // Qt's font database, which took longer than everything else until the tray icon showed. Main thread.
 QPainterPath glyphOutline(QChar glyph, int pixelSize)
 {
     constexpr int readSize = 64;
-    static const QRawFont font(symbolFontFile(), readSize);
+    static const QRawFont font(symbolFontLookup().get(), readSize);
     static std::map<char16_t, QPainterPath> read;
     if (!font.isValid()) {
         QFont fallback(symbolFamily);
@@ -166,6 +176,7 @@ QtStatusItem::QtStatusItem()
     : tray_(std::make_unique<QSystemTrayIcon>())
     , qmenu_(std::make_unique<QMenu>())
 {
+    symbolFontLookup();
     tray_->setContextMenu(qmenu_.get());
     connect(qmenu_.get(), &QMenu::aboutToShow, this, [this] {
         if (menu_ && menu_->willOpen)
@@ -233,6 +244,7 @@ void QtStatusItem::setMenu(std::shared_ptr<Menu> menu)
 
 void QtStatusItem::rebuild()
 {
+    symbolFontLookup().wait();
     qmenu_->clear();
     if (menu_)
         addRows(qmenu_.get(), menu_->rows);

@@ -1,8 +1,11 @@
 #include "platform/linux/SecretCredentialStore.h"
 
-#include "platform/linux/CHandle.h"
-
+// GLib's headers name a field `signals`, which Qt's headers define away: they come first.
 #include <libsecret/secret.h>
+
+#include "platform/linux/CHandle.h"
+#include "platform/linux/Logging.h"
+#include "platform/linux/RuntimeLibrary.h"
 
 #include <iostream>
 #include <memory>
@@ -32,19 +35,44 @@ const SecretSchema& tokenSchema()
 constexpr const char* account = "device_token";
 constexpr const char* itemLabel = "VESKARO Voice device token";
 
+// libsecret, loaded when the token is first asked for (see RuntimeLibrary): the start does not wait
+// for it and the libraries it brings.
+struct SecretLibrary {
+    decltype(&::secret_password_lookup_sync) lookup = nullptr;
+    decltype(&::secret_password_store_sync) store = nullptr;
+    decltype(&::secret_password_clear_sync) clear = nullptr;
+    decltype(&::secret_password_free) free = nullptr;
+};
+
+// Null when libsecret cannot be loaded.
+const SecretLibrary* secretLibrary()
+{
+    static const SecretLibrary* loaded = [] {
+        static RuntimeLibrary library({ "libsecret-1.so.0" }, logDBus);
+        static SecretLibrary functions;
+        library.resolve(functions.lookup, "secret_password_lookup_sync");
+        library.resolve(functions.store, "secret_password_store_sync");
+        library.resolve(functions.clear, "secret_password_clear_sync");
+        library.resolve(functions.free, "secret_password_free");
+        return library.ok() ? &functions : nullptr;
+    }();
+    return loaded;
+}
+
 using ErrorPtr = CHandle<GError, g_error_free>;
 // Wipes the secret before freeing it.
-using SecretPtr = CHandle<gchar, secret_password_free>;
+void freeSecret(gchar* secret) { secretLibrary()->free(secret); }
+using SecretPtr = CHandle<gchar, freeSecret>;
 
 } // namespace
 
 std::optional<std::string> SecretCredentialStore::deviceToken()
 {
     std::lock_guard lock(mutex_);
-    if (memoryOnly_)
+    if (keptInMemory())
         return memory_;
     GError* raw = nullptr;
-    SecretPtr secret(secret_password_lookup_sync(&tokenSchema(), nullptr, &raw, "account", account, nullptr));
+    SecretPtr secret(secretLibrary()->lookup(&tokenSchema(), nullptr, &raw, "account", account, nullptr));
     ErrorPtr error(raw);
     if (error) {
         fallBackToMemory(error->message);
@@ -58,10 +86,10 @@ std::optional<std::string> SecretCredentialStore::deviceToken()
 CredentialWrite SecretCredentialStore::setDeviceToken(const std::string& token)
 {
     std::lock_guard lock(mutex_);
-    if (!memoryOnly_) {
+    if (!keptInMemory()) {
         GError* raw = nullptr;
-        gboolean stored = secret_password_store_sync(&tokenSchema(), SECRET_COLLECTION_DEFAULT, itemLabel,
-            token.c_str(), nullptr, &raw, "account", account, nullptr);
+        gboolean stored = secretLibrary()->store(&tokenSchema(), SECRET_COLLECTION_DEFAULT, itemLabel, token.c_str(),
+            nullptr, &raw, "account", account, nullptr);
         ErrorPtr error(raw);
         if (stored && !error) {
             memory_ = token;
@@ -77,10 +105,10 @@ bool SecretCredentialStore::removeDeviceToken()
 {
     std::lock_guard lock(mutex_);
     memory_.reset();
-    if (memoryOnly_)
+    if (keptInMemory())
         return true;
     GError* raw = nullptr;
-    secret_password_clear_sync(&tokenSchema(), nullptr, &raw, "account", account, nullptr);
+    secretLibrary()->clear(&tokenSchema(), nullptr, &raw, "account", account, nullptr);
     ErrorPtr error(raw);
     if (!error)
         return true;
@@ -91,6 +119,13 @@ bool SecretCredentialStore::removeDeviceToken()
 bool SecretCredentialStore::inMemoryOnly() const
 {
     std::lock_guard lock(mutex_);
+    return memoryOnly_;
+}
+
+bool SecretCredentialStore::keptInMemory()
+{
+    if (!memoryOnly_ && !secretLibrary())
+        fallBackToMemory("libsecret cannot be loaded");
     return memoryOnly_;
 }
 

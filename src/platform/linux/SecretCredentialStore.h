@@ -19,6 +19,8 @@ public:
     bool inMemoryOnly() const;
 
 private:
+    // With the lock held: true when the token lives in memory (also when libsecret cannot be loaded).
+    bool keptInMemory();
     void fallBackToMemory(const char* reason);
 
     mutable std::mutex mutex_;
