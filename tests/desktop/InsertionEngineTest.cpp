@@ -15,6 +15,7 @@
 
 #include <csignal>
 #include <map>
+#include <set>
 
 namespace veskaro::desktoptest {
 namespace {
@@ -159,47 +160,59 @@ TEST_F(Engine, AStoppedApplicationFailsOneCaptureWithinItsBudgetAndIsWrittenOnce
     EXPECT_EQ(waitForFieldText(*window, name, "再開後の文"), "再開後の文");
 }
 
-// The user clicks into another field of the same window while the keys go in: typing stops, and the
-// other field gets at most the one key that was on its way.
-TEST_F(Engine, KeyEventsStopWhenTheFocusMovesToAnotherFieldOfTheWindow)
+// The user clicks into another field of the same window, or closes it, while the keys go in: typing
+// stops as uncertain, and another field gets at most the one key that was on its way.
+TEST_F(Engine, KeyEventsStopWhenTheFieldIsLeftOrGoneMidText)
 {
-    open("gtk entry");
+    const std::string moved = "入力の途中で入力先が変わりました。途中まで入った文章を確認してください。";
+    const std::string refused = "入力の途中で入力先か権限が変わりました。途中まで入った文章を確認してください。";
+    const std::string differs
+        = "入力中にカーソル位置か文章が変わったため、続きの入力を止めました。入力欄を確認してください。";
+    struct Case {
+        const char* command;
+        std::set<std::string> messages;
+    } cases[] = {
+        { "focus gtk text", { moved, refused } },
+        { "quit", { moved, refused, differs } },
+    };
     std::string text;
     for (int i = 0; i < 20; ++i)
         text += "途中で移る";
-    std::optional<DirectInputTarget> target;
-    ASSERT_TRUE(eventually([&] { return (target = DirectTextInput::captureTarget()).has_value(); }));
-    target->strategy = DirectInputStrategy::unicodeFirst;
-    std::optional<DirectInputOutcome> outcome;
-    DirectTextInput::insert(text, *target, [&](DirectInputOutcome result) { outcome = std::move(result); });
-
-    std::map<std::string, std::string> shown; // the latest text of each field
-    auto read = [&](std::chrono::milliseconds wait) {
-        while (auto line = window->waitFor("text\t", wait)) {
-            auto field = line->substr(5, line->rfind('\t') - 5);
-            shown[field] = unhex(line->substr(line->rfind('\t') + 1));
-        }
-    };
     auto characters = [](const std::string& utf8) { return QString::fromStdString(utf8).toStdU32String().size(); };
-    ASSERT_TRUE(eventually([&] {
-        read(5ms);
-        return characters(shown["gtk entry"]) >= 3 || outcome;
-    })) << "no key arrived";
-    ASSERT_FALSE(outcome) << outcome->message << " / " << diagnostic();
-    window->send("focus gtk text");
+    for (const auto& [command, messages] : cases) {
+        SCOPED_TRACE(command);
+        open("gtk entry");
+        std::optional<DirectInputTarget> target;
+        ASSERT_TRUE(eventually([&] { return (target = DirectTextInput::captureTarget()).has_value(); }));
+        target->strategy = DirectInputStrategy::unicodeFirst;
+        std::optional<DirectInputOutcome> outcome;
+        DirectTextInput::insert(text, *target, [&](DirectInputOutcome result) { outcome = std::move(result); });
 
-    ASSERT_TRUE(eventually([&] {
-        read(5ms);
-        return outcome.has_value();
-    }));
-    read(500ms);
-    EXPECT_EQ(outcome->kind, Kind::uncertain) << diagnostic();
-    EXPECT_TRUE(outcome->message == "入力の途中で入力先が変わりました。途中まで入った文章を確認してください。"
-        || outcome->message == "入力の途中で入力先か権限が変わりました。途中まで入った文章を確認してください。")
-        << outcome->message;
-    EXPECT_LE(characters(shown["gtk text"]), 1u) << shown["gtk text"];
-    EXPECT_LT(characters(shown["gtk entry"]), characters(text));
-    EXPECT_EQ(text.rfind(shown["gtk entry"], 0), 0u) << shown["gtk entry"];
+        std::map<std::string, std::string> shown; // the latest text of each field
+        auto read = [&](std::chrono::milliseconds wait) {
+            while (auto line = window->waitFor("text\t", wait)) {
+                auto field = line->substr(5, line->rfind('\t') - 5);
+                shown[field] = unhex(line->substr(line->rfind('\t') + 1));
+            }
+        };
+        ASSERT_TRUE(eventually([&] {
+            read(5ms);
+            return characters(shown["gtk entry"]) >= 3 || outcome;
+        })) << "no key arrived";
+        ASSERT_FALSE(outcome) << outcome->message << " / " << diagnostic();
+        window->send(command);
+
+        ASSERT_TRUE(eventually([&] {
+            read(5ms);
+            return outcome.has_value();
+        }));
+        read(500ms);
+        EXPECT_EQ(outcome->kind, Kind::uncertain) << diagnostic();
+        EXPECT_TRUE(messages.contains(outcome->message)) << outcome->message;
+        EXPECT_LE(characters(shown["gtk text"]), 1u) << shown["gtk text"];
+        EXPECT_LT(characters(shown["gtk entry"]), characters(text));
+        EXPECT_EQ(text.rfind(shown["gtk entry"], 0), 0u) << shown["gtk entry"];
+    }
 }
 
 TEST_F(Engine, APasswordFieldIsRefusedAndGetsNothing)

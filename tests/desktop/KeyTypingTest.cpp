@@ -258,6 +258,12 @@ TEST_P(TypingWithLocks, TypesTheTextAsItStandsAndLeavesTheLocksAsTheyWere)
     ASSERT_EQ(type(text), characters(text).size());
     EXPECT_EQ(waitForFieldText(window, field, text), text);
     EXPECT_EQ(user.lockedModifiers(), locked);
+
+    // The user turns the locks off between two texts: the next one is typed for the locks as they are now.
+    user.setLocks(false, false);
+    ASSERT_EQ(type(text), characters(text).size());
+    EXPECT_EQ(waitForFieldText(window, field, text + text), text + text);
+    EXPECT_EQ(user.lockedModifiers() & (XCB_MOD_MASK_LOCK | XCB_MOD_MASK_2), 0);
 }
 
 constexpr Locks capsLockOn { true, false }, numLockOn { false, true }, bothOn { true, true };

@@ -193,6 +193,17 @@ TEST_F(KeyboardTest, RefusesKeysWhileTheUserHoldsAModifierAndLogsWhatItPosts)
     EXPECT_TRUE(log.takeIfOurs(control, true, true));
     EXPECT_TRUE(log.takeIfOurs(control, false, true));
     EXPECT_FALSE(log.takeIfOurs(control, true, true));
+
+    // A modifier pressed after keys went out is seen as well, and its release too.
+    ASSERT_TRUE(user.key(control, true));
+    sync(c);
+    EXPECT_FALSE(keyboard.post(*down));
+    ASSERT_TRUE(user.key(control, false));
+    sync(c);
+    auto up = keyboard.create({ platform::spaceKeyCode, false, 0, 0, u"x" });
+    ASSERT_TRUE(up);
+    EXPECT_TRUE(keyboard.post(*down));
+    EXPECT_TRUE(keyboard.post(*up));
 }
 
 TEST(KeyboardEvents, CreatesOnlyTheUnicodeAndThePasteKey)

@@ -138,6 +138,7 @@ XTestKeyboardEvents::XTestKeyboardEvents()
     controlKeycode_ = findKeycode(keysymControlL).value_or(0);
     vKeycode_ = findKeycode(keysymV).value_or(0);
     syntheticKeyLog().setTemporaryKeycodes({ spares_->keycodes().begin(), spares_->keycodes().end() });
+    trackKeyboardState();
     protocolsAtom_ = internAtom(c, "WM_PROTOCOLS");
     pingAtom_ = internAtom(c, "_NET_WM_PING");
     activeWindowAtom_ = internAtom(c, "_NET_ACTIVE_WINDOW");
@@ -207,8 +208,10 @@ bool XTestKeyboardEvents::post(const KeyboardEvent& event)
     if (!available_)
         return false;
     handleEvents();
+    // The engine waits for each character to show in the field, not for the server; the paste key's
+    // Control waits, so that its release is in the state before the next key asks for it.
     if (!event.keyDown)
-        return releasePressed();
+        return releasePressed(std::find(pressed_.begin(), pressed_.end(), controlKeycode_) != pressed_.end());
     auto state = keyboardState();
     if (!pressed_.empty() || !state)
         return false;
@@ -323,11 +326,12 @@ bool XTestKeyboardEvents::pressCharacter(const Keysyms& keysyms, bool capsLock)
 }
 
 // A key-up is never refused: a key left down would repeat in the target.
-bool XTestKeyboardEvents::releasePressed()
+bool XTestKeyboardEvents::releasePressed(bool confirm)
 {
     for (std::uint8_t keycode : pressed_)
         fake(false, keycode);
-    bool delivered = pressed_.empty() || flushAndCheck();
+    xcb_connection_t* c = connection_.get();
+    bool delivered = pressed_.empty() || (confirm ? flushAndCheck() : xcb_flush(c) > 0 && !xcb_connection_has_error(c));
     pressed_.clear();
     return delivered;
 }
@@ -364,20 +368,48 @@ void XTestKeyboardEvents::readNumLockMask()
 }
 
 // None while the user holds (or has latched) a modifier other than the locks: our key would be a
-// shortcut. Also none when the state cannot be read.
+// shortcut. Also none when the state cannot be read. Read once and then followed through the
+// server's state notices; read at each key when there are none.
 std::optional<XTestKeyboardEvents::KeyboardState> XTestKeyboardEvents::keyboardState()
 {
-    xcb_connection_t* c = connection_.get();
-    XcbPtr<xcb_xkb_get_state_reply_t> state(
-        xcb_xkb_get_state_reply(c, xcb_xkb_get_state(c, XCB_XKB_ID_USE_CORE_KBD), nullptr));
-    if (!state)
-        return std::nullopt;
+    if (!state_) {
+        xcb_connection_t* c = connection_.get();
+        auto cookie = xcb_xkb_get_state(c, XCB_XKB_ID_USE_CORE_KBD);
+        XcbPtr<xcb_xkb_get_state_reply_t> state(xcb_xkb_get_state_reply(c, cookie, nullptr));
+        if (!state)
+            return std::nullopt;
+        TrackedState read { std::uint8_t(state->baseMods | state->latchedMods), state->mods };
+        if (!trackingState_)
+            return stateAllowsKeys(read);
+        state_ = read;
+        stateRead_ = cookie.sequence;
+    }
+    return stateAllowsKeys(*state_);
+}
+
+std::optional<XTestKeyboardEvents::KeyboardState> XTestKeyboardEvents::stateAllowsKeys(TrackedState state) const
+{
     const std::uint16_t locks = XCB_MOD_MASK_LOCK | numLockMask_;
-    if ((state->baseMods | state->latchedMods) & ~locks & 0xff) {
+    if (state.held & ~locks & 0xff) {
         qCDebug(logXTest) << "a key was refused: the user holds a modifier";
         return std::nullopt;
     }
-    return KeyboardState { bool(state->mods & XCB_MOD_MASK_LOCK) };
+    return KeyboardState { bool(state.effective & XCB_MOD_MASK_LOCK) };
+}
+
+// Asks the server for a notice at every change of the modifiers, so that no key needs a request
+// for them. Without the notices the state is read at each key.
+void XTestKeyboardEvents::trackKeyboardState()
+{
+    xcb_connection_t* c = connection_.get();
+    const xcb_query_extension_reply_t* xkb = xcb_get_extension_data(c, &xcb_xkb_id);
+    if (!xkb || !xkb->present)
+        return;
+    XcbPtr<xcb_generic_error_t> error(xcb_request_check(c,
+        xcb_xkb_select_events_checked(c, XCB_XKB_ID_USE_CORE_KBD, XCB_XKB_EVENT_TYPE_STATE_NOTIFY, 0,
+            XCB_XKB_EVENT_TYPE_STATE_NOTIFY, 0, 0, nullptr)));
+    xkbFirstEvent_ = xkb->first_event;
+    trackingState_ = !error;
 }
 
 void XTestKeyboardEvents::fake(bool press, std::uint8_t keycode)
@@ -409,6 +441,12 @@ void XTestKeyboardEvents::handleEvent(const xcb_generic_event_t& event)
     if (type == XCB_MAPPING_NOTIFY) {
         if (reinterpret_cast<const xcb_mapping_notify_event_t&>(event).request == XCB_MAPPING_MODIFIER)
             readNumLockMask();
+    } else if (trackingState_ && type == xkbFirstEvent_
+        && reinterpret_cast<const xcb_xkb_state_notify_event_t&>(event).xkbType == XCB_XKB_STATE_NOTIFY) {
+        // A notice older than the request that read the state says nothing new.
+        const auto& notice = reinterpret_cast<const xcb_xkb_state_notify_event_t&>(event);
+        if (state_ && std::int32_t(event.full_sequence - stateRead_) >= 0)
+            state_ = TrackedState { std::uint8_t(notice.baseMods | notice.latchedMods), notice.mods };
     } else if (type == XCB_CLIENT_MESSAGE && pingOutstanding_) {
         const auto& message = reinterpret_cast<const xcb_client_message_event_t&>(event);
         if (message.window == connection_.root() && message.type == protocolsAtom_

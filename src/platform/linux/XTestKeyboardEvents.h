@@ -67,8 +67,12 @@ private:
     };
     bool bindFor(const Keysyms& character, const std::vector<Keysyms>& upcoming, bool capsLock);
     bool pressCharacter(const Keysyms& keysyms, bool capsLock);
-    bool releasePressed();
+    // `confirm`: waits until the server has handled the keys.
+    bool releasePressed(bool confirm = true);
     std::optional<KeyboardState> keyboardState();
+    void trackKeyboardState();
+    struct TrackedState;
+    std::optional<KeyboardState> stateAllowsKeys(TrackedState state) const;
     void readNumLockMask();
     std::optional<std::uint8_t> keycodeFor(std::uint32_t keysym, bool capsLock);
     std::optional<std::uint8_t> findKeycode(std::uint32_t keysym) const;
@@ -103,6 +107,15 @@ private:
     std::uint8_t controlKeycode_ = 0;
     std::uint8_t vKeycode_ = 0; // 0 until found or bound
     std::uint16_t numLockMask_ = 0;
+    // The modifiers as the server's state notices tell them, from the request that read them first.
+    struct TrackedState {
+        std::uint8_t held = 0; // base and latched modifiers
+        std::uint8_t effective = 0;
+    };
+    std::uint8_t xkbFirstEvent_ = 0;
+    bool trackingState_ = false;
+    std::optional<TrackedState> state_;
+    std::uint32_t stateRead_ = 0; // the sequence number of the request that read the state
     std::deque<std::u16string> created_; // characters created and not posted yet, in order
     std::vector<std::uint8_t> pressed_; // released by the next key-up, in this order
     bool postedSinceCaughtUp_ = false;
