@@ -4,6 +4,7 @@
 #include "DesktopChildren.h"
 #include "Polling.h"
 #include "XServer.h"
+#include "platform/linux/InputMethodPause.h"
 #include "platform/linux/QtDispatcher.h"
 #include "platform/linux/XTestKeyboardEvents.h"
 #include "platform/linux/XcbUtil.h"
@@ -19,6 +20,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -384,6 +386,28 @@ TEST_F(KeyTyping, AnInputMethodThatIsOnGetsNoneOfTheTypedTextAndStaysOn)
         EXPECT_TRUE(either(got)) << got;
         EXPECT_TRUE(eventually([] { return InputMethod::state() == 2; }, 5s)) << "the input method was left off";
     }
+}
+
+// fcitx 5 coming onto the session bus after the first check, and going: looked for once, then
+// followed, so that a key costs no call while there is none.
+TEST(InputMethodPause, NoticesAnInputMethodThatComesOrGoes)
+{
+    linux_impl::InputMethodPause pause;
+    EXPECT_FALSE(pause.pause()) << "paused an input method that is not there";
+    ChildProcess controller(
+        { VESKARO_SYSTEM_PYTHON, "-m", "dbusmock", "org.fcitx.Fcitx5", "/controller", "org.fcitx.Fcitx.Controller1" });
+    auto add = [](const std::string& method, const std::string& out, const std::string& code) {
+        std::string command = "dbus-send --session --print-reply --dest=org.fcitx.Fcitx5 /controller "
+                              "org.freedesktop.DBus.Mock.AddMethod string:org.fcitx.Fcitx.Controller1 string:"
+            + method + " string: string:" + out + " 'string:" + code + "' >/dev/null 2>&1";
+        return std::system(command.c_str()) == 0;
+    };
+    ASSERT_TRUE(eventually([&] { return add("State", "i", "ret = 2"); }, 5s)) << "no stand-in controller";
+    ASSERT_TRUE(add("Deactivate", "", "") && add("Activate", "", ""));
+    EXPECT_TRUE(eventually([&] { return pause.pause(); }, 5s)) << "the input method that came was not seen";
+    pause.resume();
+    controller.stop();
+    EXPECT_TRUE(eventually([&] { return !pause.pause(); }, 5s));
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusServiceWatcher>
 
 namespace veskaro::platform::linux_impl {
 
@@ -21,19 +22,43 @@ QDBusMessage callController(const QString& method)
     return QDBusConnection::sessionBus().call(message, QDBus::Block, InputMethodPause::callTimeoutMs);
 }
 
-bool fcitxRuns()
+} // namespace
+
+// Whether fcitx 5 is on the session bus: asked once, then followed through the bus's owner changes,
+// so that a key costs no call when there is none.
+class InputMethodPause::Presence {
+public:
+    bool fcitxRuns()
+    {
+        if (!QCoreApplication::instance())
+            return false;
+        if (!watcher_) {
+            auto bus = QDBusConnection::sessionBus();
+            if (!bus.isConnected() || !bus.interface())
+                return false;
+            watcher_ = std::make_unique<QDBusServiceWatcher>(service, bus, QDBusServiceWatcher::WatchForOwnerChange);
+            QObject::connect(watcher_.get(), &QDBusServiceWatcher::serviceOwnerChanged,
+                [this](const QString&, const QString&, const QString& owner) { runs_ = !owner.isEmpty(); });
+            runs_ = bus.interface()->isServiceRegistered(service).value();
+        }
+        return runs_;
+    }
+
+private:
+    std::unique_ptr<QDBusServiceWatcher> watcher_;
+    bool runs_ = false;
+};
+
+InputMethodPause::InputMethodPause()
+    : presence_(std::make_unique<Presence>())
 {
-    if (!QCoreApplication::instance())
-        return false;
-    auto bus = QDBusConnection::sessionBus();
-    return bus.isConnected() && bus.interface() && bus.interface()->isServiceRegistered(service).value();
 }
 
-} // namespace
+InputMethodPause::~InputMethodPause() { resume(); }
 
 bool InputMethodPause::pause()
 {
-    if (paused_ || !fcitxRuns())
+    if (paused_ || !presence_->fcitxRuns())
         return false;
     QDBusMessage state = callController(QStringLiteral("State"));
     if (state.type() != QDBusMessage::ReplyMessage || state.arguments().value(0).toInt() != activeState)
