@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -48,14 +49,16 @@ public:
         int input[2];
         if (::pipe(input) != 0)
             return;
+        // The forked child of this threaded process allocates nothing before it runs a program (it could
+        // hang on an allocator lock another thread held): env sets the data folder.
+        const std::string dataHome = "XDG_DATA_HOME=" + folder_;
         pid_ = ::fork();
         if (pid_ == 0) {
             ::dup2(input[0], STDIN_FILENO);
             ::close(input[0]);
             ::close(input[1]);
-            ::setenv("XDG_DATA_HOME", folder, 1);
-            ::execlp("gnome-keyring-daemon", "gnome-keyring-daemon", "--unlock", "--foreground", "--components=secrets",
-                static_cast<char*>(nullptr));
+            ::execlp("env", "env", dataHome.c_str(), "gnome-keyring-daemon", "--unlock", "--foreground",
+                "--components=secrets", static_cast<char*>(nullptr));
             ::_exit(127);
         }
         ::close(input[0]);
