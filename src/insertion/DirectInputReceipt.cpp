@@ -44,7 +44,9 @@ bool undoOnMain(const DirectInputReceipt& receipt)
     // One read of each: the caret put back later is the one that was checked.
     auto value = readText(element, "AXValue");
     auto caret = range(element);
-    if (value != receipt.expectedValue || caret != receipt.expectedCaret)
+    // The inserted text still selected is how an earlier attempt that lost the focus midway may
+    // have left the field.
+    if (value != receipt.expectedValue || (caret != receipt.expectedCaret && caret != receipt.insertedRange))
         return false;
     if (substring(*value, receipt.insertedRange) != receipt.insertedText)
         return false;
@@ -52,8 +54,15 @@ bool undoOnMain(const DirectInputReceipt& receipt)
         return false;
     if (access().write(element, "AXSelectedTextRange", receipt.insertedRange) != AXError::success)
         return false;
-    if (!isCurrent(target, false) || !shows(receipt.expectedValue, receipt.insertedRange))
+    // An attempt that stops with the inserted text still selected puts the caret back: a later
+    // attempt (the focus comes back after the key's grab) finds the field as the insertion left it.
+    auto putCaretBack = [&] {
+        if (shows(receipt.expectedValue, receipt.insertedRange))
+            access().write(element, "AXSelectedTextRange", receipt.expectedCaret);
         return false;
+    };
+    if (!isCurrent(target, false) || !shows(receipt.expectedValue, receipt.insertedRange))
+        return putCaretBack();
     AXError result = access().write(element, "AXSelectedText", utf16::toUtf8(receipt.originalSelectedText));
     if (result == AXError::success) {
         if (!isCurrent(target, false) || readText(element, "AXValue") != receipt.originalValue)
@@ -62,10 +71,7 @@ bool undoOnMain(const DirectInputReceipt& receipt)
             return false;
         return range(element) == receipt.originalSelection;
     }
-    if ((result == AXError::notImplemented || result == AXError::attributeUnsupported) && isCurrent(target, false)
-        && shows(receipt.expectedValue, receipt.insertedRange))
-        access().write(element, "AXSelectedTextRange", *caret);
-    return false;
+    return putCaretBack();
 }
 
 } // namespace

@@ -109,6 +109,39 @@ TEST_F(ReceiptUndoTest, UnsupportedUndoWritePutsTheCaretBackAtTheInsertionsEnd)
     EXPECT_EQ(f->selection, (AXRange { 4, 0 }));
 }
 
+// The undo key's grab can take the focus from the field between the undo's steps; the attempt stops,
+// and the next one, once the focus is back, still finds the field as the insertion left it.
+TEST_F(ReceiptUndoTest, AnAttemptThatLosesTheFocusMidwayLeavesTheNextOneTheField)
+{
+    auto f = field(u"abcdef", { 2, 2 });
+    auto receipt = insertWithReceipt(f, "XY");
+    f->afterWrite = [&](const std::string& attribute) {
+        if (attribute == "AXSelectedTextRange" && f->selection == receipt.insertedRange) {
+            desktop.accessibility.application(f->pid)->attributes.erase("AXFocusedUIElement");
+            desktop.accessibility.systemWide->attributes.erase("AXFocusedUIElement");
+        }
+    };
+    EXPECT_FALSE(DirectTextInput::undo(receipt));
+    EXPECT_EQ(f->value, u"abXYef");
+    EXPECT_EQ(f->selection, (AXRange { 4, 0 }));
+
+    f->afterWrite = nullptr;
+    desktop.accessibility.focus(f);
+    EXPECT_TRUE(DirectTextInput::undo(receipt));
+    EXPECT_EQ(f->value, u"abcdef");
+    EXPECT_EQ(f->selection, (AXRange { 2, 2 }));
+
+    // A field that would not take the caret back while it had no focus still has the inserted text
+    // selected: that is the insertion, and the undo goes on.
+    DirectTextInput::resetState();
+    f = field(u"abcdef", { 2, 2 });
+    receipt = insertWithReceipt(f, "XY");
+    f->selection = receipt.insertedRange;
+    EXPECT_TRUE(DirectTextInput::undo(receipt));
+    EXPECT_EQ(f->value, u"abcdef");
+    EXPECT_EQ(f->selection, (AXRange { 2, 2 }));
+}
+
 // How long a receipt stays valid is the controller's rule; the engine only looks at the field.
 TEST_F(ReceiptUndoTest, UndoJudgesTheFieldNotTheReceiptsAge)
 {

@@ -174,15 +174,14 @@ AXError FakeAccessibility::setAttributeValue(
     target->writes.emplace_back(attribute, value);
     if (auto error = target->writeErrors.find(attribute); error != target->writeErrors.end())
         return error->second;
-    if (target->isText && attribute == "AXSelectedText") {
+    if (target->isText && attribute == "AXSelectedText")
         target->insertAtSelection(utf16::fromUtf8(std::get<std::string>(value)));
-        return AXError::success;
-    }
-    if (target->isText && attribute == "AXSelectedTextRange") {
+    else if (target->isText && attribute == "AXSelectedTextRange")
         target->selection = std::get<AXRange>(value);
-        return AXError::success;
-    }
-    target->attributes[attribute] = value;
+    else
+        target->attributes[attribute] = value;
+    if (target->afterWrite)
+        target->afterWrite(attribute);
     return AXError::success;
 }
 

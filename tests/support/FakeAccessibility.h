@@ -42,6 +42,8 @@ public:
     std::size_t dropAfterCaretOnNextChange = 0;
     // What the application makes of a pasted text.
     std::function<std::u16string(const std::u16string&)> pasteTransform;
+    // Runs after each write the element accepted (the application reacts to it).
+    std::function<void(const std::string& attribute)> afterWrite;
 
     // Replaces the selection by `text` and puts the caret after it, once the delay has passed.
     void insertAtSelection(const std::u16string& text);
