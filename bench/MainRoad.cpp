@@ -460,9 +460,10 @@ void Bench::measureIdle()
     std::string names;
     for (const auto& name : closed)
         names += (names.empty() ? ": " : ", ") + name;
+    auto trouble = desktopTrouble();
     notes_.push_back("idle: " + std::to_string(closed.size()) + " window(s) of the application closed" + names + ", "
         + std::to_string(windowsOf(app.process->pid()).size()) + " still open"
-        + (windowManagerRunning() ? "" : "; the window manager was gone"));
+        + (trouble.empty() ? "" : "; " + trouble));
 
     auto count = [](const std::map<pid_t, ThreadSwitches>& from, const std::map<pid_t, ThreadSwitches>& to,
                      std::map<std::string, long long>* byThread) {

@@ -220,14 +220,18 @@ std::vector<xcb_window_t> windowsOf(pid_t pid)
     return found;
 }
 
-bool windowManagerRunning()
+std::string desktopTrouble()
 {
     XcbConnection x;
+    if (!x.ok())
+        return "the X server refused a new connection";
     xcb_connection_t* c = x.get();
     xcb_atom_t check = internAtom(c, "_NET_SUPPORTING_WM_CHECK");
     auto named = cardinals(c, x.root(), check, XCB_ATOM_WINDOW);
     // A window manager that died leaves the property behind, naming a window that is gone.
-    return !named.empty() && cardinals(c, named[0], check, XCB_ATOM_WINDOW) == named;
+    if (named.empty() || cardinals(c, named[0], check, XCB_ATOM_WINDOW) != named)
+        return "the window manager was gone";
+    return {};
 }
 
 std::string windowTitle(xcb_window_t window)

@@ -68,8 +68,9 @@ private:
 // The windows a process shows (by _NET_WM_PID): those the window manager lists in _NET_CLIENT_LIST and,
 // should the window manager be gone, those mapped straight on the root.
 std::vector<xcb_window_t> windowsOf(pid_t pid);
-// Whether a window manager owns the screen (_NET_SUPPORTING_WM_CHECK names a live window).
-bool windowManagerRunning();
+// Why windows could not be listed or closed just now ("" when nothing stands in the way): no new
+// connection to the X server, or no window manager on the screen.
+std::string desktopTrouble();
 // The title of a window (_NET_WM_NAME, else WM_NAME).
 std::string windowTitle(xcb_window_t window);
 // Asks the window's client to close it (WM_DELETE_WINDOW), as the close button does; holds with or
