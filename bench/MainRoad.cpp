@@ -442,13 +442,14 @@ void Bench::measureIdle()
     startUp(app, true);
     startUp(anchor, false);
     // The settings window or the guide polls while it is open: closed, as the user closes it, also
-    // when it opens a while after the start.
-    std::size_t closed = 0;
+    // when it opens a while after the start, or opens with no window manager to list it.
+    std::vector<std::string> closed;
     auto closeOpened = [&] {
-        auto opened = windowsOf(app.process->pid());
-        closed += opened.size();
-        for (auto window : opened)
+        for (auto window : windowsOf(app.process->pid())) {
+            auto title = windowTitle(window);
+            closed.push_back("\"" + (title.empty() ? "untitled" : title) + "\"");
             closeWindow(window);
+        }
         desktoptest::eventually([&] { return windowsOf(app.process->pid()).empty(); }, 5s);
     };
     desktoptest::eventually([&] { return !windowsOf(app.process->pid()).empty(); }, 5s);
@@ -456,8 +457,13 @@ void Bench::measureIdle()
     // Past the updater's first check, a minute after launch: a timer of the application's own.
     std::this_thread::sleep_for(std::chrono::duration<double>(Updater::firstCheckDelay + 10));
     closeOpened();
-    notes_.push_back("idle: " + std::to_string(closed) + " window(s) of the application closed, "
-        + std::to_string(windowsOf(app.process->pid()).size()) + " still open");
+    std::string names;
+    for (const auto& name : closed)
+        names += (names.empty() ? ": " : ", ") + name;
+    auto trouble = desktopTrouble();
+    notes_.push_back("idle: " + std::to_string(closed.size()) + " window(s) of the application closed" + names + ", "
+        + std::to_string(windowsOf(app.process->pid()).size()) + " still open"
+        + (trouble.empty() ? "" : "; " + trouble));
 
     auto count = [](const std::map<pid_t, ThreadSwitches>& from, const std::map<pid_t, ThreadSwitches>& to,
                      std::map<std::string, long long>* byThread) {

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -195,21 +196,72 @@ std::vector<xcb_window_t> windowsOf(pid_t pid)
 {
     XcbConnection x;
     xcb_connection_t* c = x.get();
-    std::vector<xcb_window_t> found;
     xcb_atom_t pidAtom = internAtom(c, "_NET_WM_PID");
-    for (auto window : cardinals(c, x.root(), internAtom(c, "_NET_CLIENT_LIST"), XCB_ATOM_WINDOW)) {
+    auto ofProcess = [&](xcb_window_t window) {
         auto pids = cardinals(c, window, pidAtom, XCB_ATOM_CARDINAL);
-        if (!pids.empty() && pid_t(pids[0]) == pid)
+        return !pids.empty() && pid_t(pids[0]) == pid;
+    };
+    std::vector<xcb_window_t> found;
+    for (auto window : cardinals(c, x.root(), internAtom(c, "_NET_CLIENT_LIST"), XCB_ATOM_WINDOW))
+        if (ofProcess(window))
             found.push_back(window);
+    // A window manager reparents what it manages into its frames: a client window on the root is unmanaged.
+    XcbPtr<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, x.root()), nullptr));
+    if (!tree)
+        return found;
+    xcb_window_t* children = xcb_query_tree_children(tree.get());
+    for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
+        XcbPtr<xcb_get_window_attributes_reply_t> attributes(
+            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, children[i]), nullptr));
+        if (attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE && !attributes->override_redirect
+            && ofProcess(children[i]) && std::find(found.begin(), found.end(), children[i]) == found.end())
+            found.push_back(children[i]);
     }
     return found;
+}
+
+std::string desktopTrouble()
+{
+    XcbConnection x;
+    if (!x.ok())
+        return "the X server refused a new connection";
+    xcb_connection_t* c = x.get();
+    xcb_atom_t check = internAtom(c, "_NET_SUPPORTING_WM_CHECK");
+    auto named = cardinals(c, x.root(), check, XCB_ATOM_WINDOW);
+    // A window manager that died leaves the property behind, naming a window that is gone.
+    if (named.empty() || cardinals(c, named[0], check, XCB_ATOM_WINDOW) != named)
+        return "the window manager was gone";
+    return {};
+}
+
+std::string windowTitle(xcb_window_t window)
+{
+    XcbConnection x;
+    xcb_connection_t* c = x.get();
+    for (auto [name, type] : { std::pair { "_NET_WM_NAME", internAtom(c, "UTF8_STRING") },
+             std::pair { "WM_NAME", xcb_atom_t(XCB_ATOM_STRING) } }) {
+        XcbPtr<xcb_get_property_reply_t> reply(
+            xcb_get_property_reply(c, xcb_get_property(c, 0, window, internAtom(c, name), type, 0, 1024), nullptr));
+        if (reply && reply->format == 8 && xcb_get_property_value_length(reply.get()) > 0)
+            return { static_cast<const char*>(xcb_get_property_value(reply.get())),
+                std::size_t(xcb_get_property_value_length(reply.get())) };
+    }
+    return {};
 }
 
 void closeWindow(xcb_window_t window)
 {
     XcbConnection x;
-    sendToRoot(x.get(), x.root(), window, internAtom(x.get(), "_NET_CLOSE_WINDOW"), { XCB_CURRENT_TIME, 2 },
-        XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT);
+    xcb_connection_t* c = x.get();
+    xcb_client_message_event_t message {};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = internAtom(c, "WM_PROTOCOLS");
+    message.data.data32[0] = internAtom(c, "WM_DELETE_WINDOW");
+    message.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(c, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
+    xcb_flush(c);
 }
 
 void activateWindow(xcb_window_t window)

@@ -65,10 +65,18 @@ private:
     platform::linux_impl::XcbConnection x_;
 };
 
-// The managed windows of a process (from _NET_CLIENT_LIST and _NET_WM_PID).
+// The windows a process shows (by _NET_WM_PID): those the window manager lists in _NET_CLIENT_LIST and,
+// should the window manager be gone, those mapped straight on the root.
 std::vector<xcb_window_t> windowsOf(pid_t pid);
-// Asks the window manager to close or to activate a window, as a pager does.
+// Why windows could not be listed or closed just now ("" when nothing stands in the way): no new
+// connection to the X server, or no window manager on the screen.
+std::string desktopTrouble();
+// The title of a window (_NET_WM_NAME, else WM_NAME).
+std::string windowTitle(xcb_window_t window);
+// Asks the window's client to close it (WM_DELETE_WINDOW), as the close button does; holds with or
+// without a window manager.
 void closeWindow(xcb_window_t window);
+// Asks the window manager to activate a window, as a pager does.
 void activateWindow(xcb_window_t window);
 
 // Voluntary context switches of each thread of a process: how often each has gone to sleep.
