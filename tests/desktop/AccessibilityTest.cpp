@@ -128,7 +128,8 @@ TEST_P(PasswordField, IsProtectedAndTurnsSecureInputOn)
     ASSERT_TRUE(element);
     EXPECT_EQ(as<std::string>(ax.copyAttributeValue(element, "AXSubrole")), "AXSecureTextField");
     EXPECT_EQ(as<bool>(ax.copyAttributeValue(element, "AXContainsProtectedContent")), true);
-    EXPECT_TRUE(secure.isSecureEventInputEnabled());
+    // Secure input follows focus events, which may come in after the lookup found the field.
+    EXPECT_TRUE(eventually([&] { return secure.isSecureEventInputEnabled(); }, 5s));
 }
 
 INSTANTIATE_TEST_SUITE_P(Toolkits, PasswordField, ::testing::Values("gtk password", "qt password"),
